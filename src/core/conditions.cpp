@@ -1,0 +1,381 @@
+// Conditions: the statement "もし" in its single-line and block forms, the
+// grammar of a condition, and the depth pre-scan that lets a block find its own
+// "他なら", "でないなら", "他でもし" and "もし終わり" lines.
+#include "core/conditions.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "core/engine.h"
+#include "core/kana.h"
+#include "core/regexp.h"
+
+namespace vel {
+
+namespace {
+
+const QChar kWideSpace(0x3000);
+
+bool isSeparator(QChar c) { return c == kWideSpace || c == u' ' || c == u'、'; }
+
+// The text after `pos` (0-based index just past a word) without one separator.
+QString afterSeparator(const QString& text, int pos) {
+    if (pos < text.size() && isSeparator(text[pos])) ++pos;
+    return trimBlanks(text.mid(pos));
+}
+
+bool fileExists(const QString& pattern, bool anyAttributes) {
+    const QString path = normalisePath(pattern);
+    const QFileInfo info(path);
+    QDir dir = info.dir();
+    QDir::Filters filters = QDir::Files;
+    if (anyAttributes) filters |= QDir::Hidden | QDir::System;
+    if (!path.contains(u'*') && !path.contains(u'?')) {
+        if (!info.exists() || !info.isFile()) return false;
+        return anyAttributes || !info.isHidden();
+    }
+    return !dir.entryList({info.fileName()}, filters).isEmpty();
+}
+
+bool folderExists(const QString& path) {
+    QString p = normalisePath(path);
+    if (!p.endsWith(u'/')) p += u'/';
+    return QFileInfo(p).isDir();
+}
+
+// Finds the first operator of a condition: returns its mode and sets the
+// position and length; -1 when there is none.
+int findOperator(const QString& text, int* pos, int* len) {
+    QString t = text;
+    // Half-width operators read like their full-width forms.
+    t.replace(u'>', u'＞');
+    t.replace(u'<', u'＜');
+    t.replace(u'=', u'＝');
+    struct Op {
+        const char16_t* text;
+        int mode;
+    };
+    static const Op ops[] = {{u"＞＝", 4}, {u"＜＝", 5}, {u"＜＞", 1},
+                             {u"＞", 2},   {u"＜", 3},   {u"＝", 0}};
+    for (const Op& op : ops) {
+        const QString s = QString::fromUtf16(op.text);
+        const int p = t.indexOf(s);
+        if (p >= 0) {
+            *pos = p;
+            *len = s.size();
+            return op.mode;
+        }
+    }
+    return -1;
+}
+
+bool bothNumbers(const QString& a, const QString& b, double* x, double* y) {
+    auto na = parseNumber(a), nb = parseNumber(b);
+    if (!na || !nb) return false;
+    *x = *na;
+    *y = *nb;
+    return true;
+}
+
+}  // namespace
+
+bool evaluateCondition(Engine& e, int mode, const QString& condition) {
+    QString left, right;
+    int pos = 0, len = 0;
+    if (mode == 0) {
+        const int found = findOperator(condition, &pos, &len);
+        if (found >= 0) mode = found;
+        else len = 0;
+    }
+    if (len == 0) {
+        const QString markers[] = {QStringLiteral("は　"), QStringLiteral("は "),
+                                   QStringLiteral("は、"), QStringLiteral("が")};
+        pos = -1;
+        for (const QString& m : markers) {
+            pos = condition.indexOf(m);
+            if (pos >= 0) break;
+        }
+        if (pos < 0) {
+            e.reportError(3, kStyleWarning);
+            return false;
+        }
+        len = 2;
+    }
+    left = e.evaluateValue(condition.left(pos));
+    QString rightRaw = trimBlanks(condition.mid(pos + len));
+
+    const bool typeTest =
+        rightRaw.size() >= 2 && rightRaw.startsWith(u'"') && rightRaw.endsWith(u'"');
+    if (typeTest) {
+        const QString word = rightRaw.mid(1, rightRaw.size() - 2);
+        static const QHash<QString, int> kTypeTests = {
+            {QStringLiteral("存在する"), 10}, {QStringLiteral("ファイル"), 101},
+            {QStringLiteral("フォルダ"), 102}, {QStringLiteral("大文字"), 11},
+            {QStringLiteral("小文字"), 12},   {QStringLiteral("ひらがな"), 13},
+            {QStringLiteral("カタカナ"), 14}, {QStringLiteral("半角"), 15},
+            {QStringLiteral("全角"), 16},     {QStringLiteral("数字"), 17},
+            {QStringLiteral("文字"), 18},     {QStringLiteral("オブジェクト"), 20}};
+        mode = kTypeTests.value(word, 19);
+        right = word;
+    }
+    QString spaced = rightRaw;
+    spaced.replace(u' ', kWideSpace);
+    QString lower, upper;
+    if (int k = spaced.indexOf(QStringLiteral("　から　")); k >= 0) {
+        mode = 6;
+        lower = e.evaluateValue(rightRaw.left(k));
+        upper = e.evaluateValue(rightRaw.mid(k + 4));
+    } else if (int m = spaced.indexOf(QStringLiteral("　または　")); m >= 0) {
+        mode = 7;
+        lower = e.evaluateValue(rightRaw.left(m));
+        upper = e.evaluateValue(rightRaw.mid(m + 5));
+    } else if (!typeTest) {
+        right = e.evaluateValue(rightRaw);
+    }
+
+    if (mode <= 5 && left != right) {
+        const bool l = left.isEmpty() || isNumeric(left);
+        const bool r = right.isEmpty() || isNumeric(right);
+        if (l && r) {
+            left = formatNumber(toNumber(left));
+            right = formatNumber(toNumber(right));
+        }
+    }
+
+    double x = 0, y = 0;
+    switch (mode) {
+        case 0: return left == right;
+        case 1: return left != right;
+        case 2: return bothNumbers(left, right, &x, &y) && x > y;
+        case 3: return bothNumbers(left, right, &x, &y) && x < y;
+        case 4: return bothNumbers(left, right, &x, &y) && x >= y;
+        case 5: return bothNumbers(left, right, &x, &y) && x <= y;
+        case 6: {
+            auto lo = parseNumber(lower), hi = parseNumber(upper);
+            if (!lo || !hi) return false;
+            const double v = toNumber(left);
+            return *lo <= v && v <= *hi;
+        }
+        case 7: return left == lower || left == upper;
+        case 10: return fileExists(left, false);
+        case 101: return fileExists(left, true);
+        case 102: return folderExists(left);
+        case 11:
+            return !left.isEmpty() && !isNumeric(left) && left.toUpper() == left &&
+                   toFullWidth(left) != left;
+        case 12:
+            return !left.isEmpty() && !isNumeric(left) && left.toLower() == left &&
+                   toFullWidth(left) != left;
+        case 13:
+            return !left.isEmpty() && !isNumeric(left) && toHiragana(left) == left &&
+                   toFullWidth(left) == left;
+        case 14:
+            return !left.isEmpty() && !isNumeric(left) && toKatakana(left) == left &&
+                   toFullWidth(left) == left;
+        case 15: return !left.isEmpty() && toHalfWidth(left) == left;
+        case 16: return !left.isEmpty() && toFullWidth(left) == left;
+        case 17: return !left.isEmpty() && isNumeric(left);
+        case 18: return !isNumeric(left);
+        case 19: {
+            RegExp re;
+            re.Pattern = right;
+            re.IgnoreCase = true;
+            int error = 0;
+            const bool hit = re.Test(left, &error);
+            if (error) {
+                e.reportError(38, kStyleError, QString::number(error));
+                return false;
+            }
+            return hit;
+        }
+        case 20: return e.objects().objectExists(left);
+        default: return false;
+    }
+}
+
+namespace {
+
+// Evaluates a condition with its compound groups «［…］［…］».
+bool evaluateCompound(Engine& e, int mode, bool anyOf, const QString& condition) {
+    QStringList groups;
+    int from = 0;
+    while (true) {
+        const int open = condition.indexOf(u'［', from);
+        if (open < 0) break;
+        if (isInsideBrackets(condition, open + 1, QStringLiteral("「（("),
+                             QStringLiteral("」）)"))) {
+            from = open + 1;
+            continue;
+        }
+        const int close = condition.indexOf(u'］', open + 1);
+        if (close < 0) break;
+        const QString inner = condition.mid(open + 1, close - open - 1);
+        if (!trimBlanks(inner).isEmpty()) groups << inner;
+        from = close + 1;
+    }
+    if (groups.isEmpty()) return evaluateCondition(e, mode, condition);
+    bool any = false;
+    for (const QString& g : groups) {
+        const bool held = evaluateCondition(e, mode, g);
+        if (!anyOf && !held) return false;
+        any = any || held;
+    }
+    return anyOf ? any : true;
+}
+
+// The block form: walks the lines after the opener with an "active" flag.
+void runIfBlock(Engine& e, bool result) {
+    int& cell = e.currentLineCell();
+    const int opener = cell;
+    const int last = e.programLines.size() - 1;
+    if (opener < 0 || opener >= static_cast<int>(e.blockDepth.size())) return;
+    const int openerDepth = e.blockDepth[opener];
+    const int nextDepth = opener + 1 <= last ? e.blockDepth[opener + 1] : openerDepth;
+    const int level = nextDepth == openerDepth ? openerDepth : openerDepth + 1;
+    bool active = result;
+    int i = opener + 1;
+    while (true) {
+        if (i > last) {
+            e.reportError(QStringLiteral("「もし終わり」がありません。または正しく「もし」が処理できませんでした。"),
+                          kStyleInfo);
+            return;
+        }
+        const int depth = e.blockDepth[i];
+        const QString line = e.programLines[i];
+        bool ends = false;
+        if (depth < level) {
+            ++i;
+            continue;
+        }
+        if (depth == level && line == QStringLiteral("もし終わり")) break;
+        if (depth == level &&
+            (line == QStringLiteral("他なら") || line == QStringLiteral("でないなら"))) {
+            if (active) break;
+            active = true;
+            ++i;
+            continue;
+        }
+        if (depth == level && line.startsWith(QStringLiteral("他でもし"))) {
+            if (active) break;
+            e.currentLineCell() = i;
+            e.verb = QStringLiteral("もし");
+            e.objectOperand = line.mid(4);
+            runIfStatement(e);
+            if (e.stopRequested) return;
+            ends = true;
+        } else if (active) {
+            e.currentLineCell() = i;
+            e.runComnd(line);
+            if (e.jumpTaken) {
+                e.jumpTaken = false;
+                i = e.currentLineCell();
+            }
+        }
+        if (ends || e.stopRequested || e.leaveProcedure || e.leaveIf) break;
+        ++i;
+    }
+    if (e.stopRequested) return;
+    e.leaveIf = false;
+    int k = std::max(i, e.currentLineCell());
+    while (k <= last && e.blockDepth[k] != level - 1) ++k;
+    e.currentLineCell() = k - 1;
+    e.jumpTaken = true;
+}
+
+}  // namespace
+
+void runIfStatement(Engine& e) {
+    const QString operand = trimBlanks(e.objectOperand);
+    QString copy = operand;
+    copy.replace(u' ', kWideSpace);
+    const int nara = copy.indexOf(QStringLiteral("なら"));
+    if (nara < 0) {
+        e.reportError(2, kStyleWarning);
+        return;
+    }
+    const int space = copy.lastIndexOf(kWideSpace, nara);
+    if (space < 0) {
+        e.reportError(7, kStyleWarning);
+        return;
+    }
+    const QString condition = operand.left(space);
+    const QString word = copy.mid(space + 1, nara - space - 1);
+    int mode = 0;
+    bool anyOf = false;
+    if (word == QStringLiteral("より上")) mode = 2;
+    else if (word == QStringLiteral("より下")) mode = 3;
+    else if (word == QStringLiteral("以上")) mode = 4;
+    else if (word == QStringLiteral("以下")) mode = 5;
+    else if (word == QStringLiteral("のどれか")) anyOf = true;
+    else if (!word.isEmpty() && word != QStringLiteral("でない")) {
+        e.reportError(2, kStyleWarning);
+        return;
+    }
+
+    QString whenTrue, whenFalse;
+    const QString notWord = QStringLiteral("でないなら");
+    const int notPos = copy.indexOf(notWord);
+    if (notPos < 0) {
+        whenTrue = afterSeparator(operand, nara + 2);
+    } else if (nara < notPos) {
+        int end = notPos;
+        if (end > 0 && isSeparator(copy[end - 1])) --end;
+        int start = nara + 2;
+        if (start < copy.size() && isSeparator(copy[start])) ++start;
+        whenTrue = trimBlanks(operand.mid(start, std::max(0, end - start)));
+        whenFalse = afterSeparator(operand, notPos + notWord.size());
+    } else {
+        const int afterNot = notPos + notWord.size();
+        const int further = copy.indexOf(QStringLiteral("なら"), afterNot);
+        if (further < 0) {
+            whenFalse = afterSeparator(operand, afterNot);
+        } else {
+            whenFalse = trimBlanks(operand.mid(afterNot, further - afterNot));
+            whenTrue = afterSeparator(operand, further + 2);
+        }
+    }
+
+    bool result = evaluateCompound(e, mode, anyOf, condition);
+    if (!whenTrue.isEmpty() || !whenFalse.isEmpty()) {
+        const QString& chosen = result ? whenTrue : whenFalse;
+        if (!chosen.isEmpty()) e.runComnd(chosen);
+        return;
+    }
+    if (notPos >= 0) result = !result;
+    runIfBlock(e, result);
+}
+
+void Engine::computeBlockDepth() {
+    blockDepth.assign(programLines.size(), 0);
+    int depth = 0;
+    for (int i = 0; i < programLines.size(); ++i) {
+        const QString& line = programLines[i];
+        if (line == QStringLiteral("もし終わり")) {
+            blockDepth[i] = depth;
+            if (depth > 0) --depth;
+        } else if (line.startsWith(QStringLiteral("もし")) && line.endsWith(QStringLiteral("なら"))) {
+            blockDepth[i] = depth;
+            ++depth;
+        } else {
+            blockDepth[i] = depth;
+        }
+    }
+}
+
+namespace {
+
+// «判別（条件、真の値、偽の値）»
+QString judge(Engine& e, const QString& argument) {
+    const QStringList parts = splitTopLevel(argument);
+    const QString condition = e.evaluateValue(parts.value(0));
+    const bool held = evaluateCondition(e, 0, condition);
+    return e.evaluateValue(parts.value(held ? 1 : 2));
+}
+
+const FunctionEntry kFunctions[] = {{44, judge}};
+
+}  // namespace
+
+void registerConditionHandlers(HandlerTables& t) { t.addFunctions(kFunctions); }
+
+}  // namespace vel

@@ -1,0 +1,93 @@
+#include "core/engine.h"
+
+#include <QDate>
+
+#include "core/conditions.h"
+
+
+namespace vel {
+
+namespace {
+
+// A user interface that shows nothing: every box answers its first button.
+class SilentUi : public UiHost {
+public:
+    int messageBox(const QString&, const QString&, int style) override {
+        const int buttons = style & 7;
+        return buttons == kStyleYesNo || buttons == kStyleYesNoCancel ? kYes : kOk;
+    }
+    int errorBox(const QString&, const QString&, int) override { return kOk; }
+    bool inputBox(const QString&, const QString&, const QString&, QString* answer) override {
+        answer->clear();
+        return false;
+    }
+};
+
+SilentUi& silentUi() {
+    static SilentUi ui;
+    return ui;
+}
+
+}  // namespace
+
+Engine::Engine() : ui_(&silentUi()) {
+    addHandlers(registerVariableHandlers);
+    addHandlers(registerErrorHandlers);
+    addHandlers(registerControlFlowHandlers);
+    addHandlers(registerProcedureHandlers);
+    addHandlers(registerConditionHandlers);
+}
+
+Engine::~Engine() = default;
+
+void Engine::addHandlers(void (*registrar)(HandlerTables&)) {
+    registrar(handlers_);
+    vocab_.bindHandlers(handlers_);
+    handlerCache.clear();
+}
+
+qint32 Engine::accessNumberOfToday() {
+    // Both the entry point and the engine derive the number from today's date,
+    // so a run started by this executable proves itself.
+    const QDate d = QDate::currentDate();
+    const quint32 seed = static_cast<quint32>(d.year() * 372 + d.month() * 31 + d.day());
+    return static_cast<qint32>((seed * 2654435761u) ^ 0x2B6D1F37u);
+}
+
+QString Engine::plainStatementText() const {
+    QString t = statementText;
+    t.remove(QChar(3));
+    return t;
+}
+
+void Engine::resetRunState() {
+    programTitle = QStringLiteral("Velmora nova");
+    ui_->setApplicationTitle(programTitle);
+    errorMode = 0;
+    lastErrorMessage.clear();
+    errorNumber = 0;
+    errorCount_ = 0;
+    numberedTexts.clear();
+    handlerCache.clear();
+    globalVariables.clear();
+    localVariables.clear();
+    tableNameStore.clear();
+    expressionCache_.clear();
+    parseCache_.clear();
+    lineIndexMain = lineIndexProc = 0;
+    includeMap.clear();
+    lastResult.clear();
+    eventObject = currentObject = nullptr;
+    for (auto& hook : resetHooks_) hook(*this);
+    objects_->resetObjects();
+    stopRequested = false;
+    leaveProcedure = leaveIf = leaveLoop = jumpTaken = false;
+    runState = 0;
+}
+
+void Engine::endCleanup() {
+    objects_->endCleanup();
+    for (auto& hook : cleanupHooks_) hook(*this);
+}
+
+}  // namespace vel

@@ -1,0 +1,100 @@
+// Error reporting and the security gate. Every error of a running script goes
+// through reportError, which obeys the error mode the script chose.
+#include "core/engine.h"
+
+namespace vel {
+
+namespace {
+
+// The file and line of the current line when it lies in an included file.
+QString placeOfLine(const Engine& e) {
+    const int current = e.currentLine();
+    QString fileName;
+    int line = current + 1;
+    for (const QString& entry : e.includeMap.split(kCrLf, Qt::SkipEmptyParts)) {
+        const int comma = entry.indexOf(u',');
+        if (comma < 0) continue;
+        const int start = entry.left(comma).toInt();
+        if (start < current) {
+            fileName = entry.mid(comma + 1);
+            line = current - start;
+        }
+    }
+    return fileName.isEmpty() ? QString::number(line)
+                              : fileName + u' ' + QString::number(line);
+}
+
+}  // namespace
+
+int Engine::reportError(const QString& messageOrNumber, int style, const QString& detail,
+                        const QString& altDetail) {
+    QString message;
+    if (auto n = parseNumber(messageOrNumber)) {
+        errorNumber = toInt32(*n);
+        message = vocab_.tableValue(106, QString::number(errorNumber));
+    } else {
+        message = messageOrNumber;
+        errorNumber = 0;
+    }
+    message.replace(QStringLiteral("%1"), detail);
+    message.replace(QStringLiteral("%d"), QString());
+    message.replace(QStringLiteral("\\n"), kCrLf);
+    lastErrorMessage = message;
+
+    if (errorMode == 1) {
+        errorMode = 3;
+        procedureCall(errorProcedure);
+        errorMode = 1;
+        return 0;
+    }
+    int buttons = 0;
+    if (errorMode == 0) {
+        errorWord = altDetail.isEmpty() ? detail : altDetail;
+        buttons = kStyleOkCancel;
+    }
+    if (startMode != 3) {
+        message += kCrLf + QStringLiteral("［") + placeOfLine(*this) +
+                   QStringLiteral("行目　エラー番号") + QString::number(errorNumber) +
+                   QStringLiteral("］");
+    }
+    if (runState == 0 && stopRequested) return 0;
+    ++errorCount_;
+    const int answer = ui_->errorBox(message, programTitle, style | buttons);
+    if (answer == kCancel) {
+        stopRequested = true;
+        endCleanup();
+        runState = 3;
+    }
+    return answer;
+}
+
+bool Engine::confirmStatement() {
+    if (securitySetting) return true;
+    reportError(99, kStyleError, plainStatementText());
+    return false;
+}
+
+namespace {
+
+// «エラーは、表示|続ける|無視|手順名»
+void errorItem(Engine& e) {
+    const QString mode = e.objectOperand;
+    if (mode == QStringLiteral("表示")) {
+        e.errorMode = 0;
+    } else if (mode == QStringLiteral("続ける")) {
+        e.errorMode = 2;
+    } else if (mode == QStringLiteral("無視")) {
+        e.errorMode = 1;
+    } else {
+        e.errorMode = 1;
+        e.errorProcedure = mode;
+    }
+}
+
+const StatementEntry kSystemItems[] = {{9, errorItem}};
+
+}  // namespace
+
+void registerErrorHandlers(HandlerTables& t) { t.addSystemItems(kSystemItems); }
+
+}  // namespace vel

@@ -1,0 +1,327 @@
+#include "core/textops.h"
+
+#include <cmath>
+#include <limits>
+
+namespace vel {
+
+QString trimLeftBlanks(const QString& s) {
+    int b = 0;
+    while (b < s.size() && isTrimBlank(s[b])) ++b;
+    return b == 0 ? s : s.mid(b);
+}
+
+QString trimRightBlanks(const QString& s) {
+    int e = s.size();
+    while (e > 0 && isTrimBlank(s[e - 1])) --e;
+    return e == s.size() ? s : s.left(e);
+}
+
+QString trimBlanks(const QString& s) {
+    int b = 0, e = s.size();
+    while (b < e && isTrimBlank(s[b])) ++b;
+    while (e > b && isTrimBlank(s[e - 1])) --e;
+    return (b == 0 && e == s.size()) ? s : s.mid(b, e - b);
+}
+
+bool isInsideBrackets(const QString& text, int pos, const QString& opening,
+                      const QString& closing) {
+    if (pos <= 0) return false;
+    const int n = std::min(opening.size(), closing.size());
+    for (int k = 0; k < n; ++k) {
+        const QChar open = opening[k], close = closing[k];
+        int totalOpen = 0, totalClose = 0, upToOpen = 0, upToClose = 0;
+        const int limit = std::min<int>(pos, text.size());
+        for (int i = 0; i < text.size(); ++i) {
+            const QChar c = text[i];
+            if (c == open) {
+                ++totalOpen;
+                if (i < limit) ++upToOpen;
+            } else if (c == close) {
+                ++totalClose;
+                if (i < limit) ++upToClose;
+            }
+        }
+        if (totalOpen == 0 || totalOpen != totalClose) continue;
+        if (upToOpen != upToClose) return true;
+    }
+    return false;
+}
+
+static const QString kTopOpen = QStringLiteral("（「");
+static const QString kTopClose = QStringLiteral("）」");
+static const QString kParseOpen = QStringLiteral("（(［「");
+static const QString kParseClose = QStringLiteral("）)］」");
+
+int findTopLevel(int start, const QString& text, const QString& what) {
+    if (what.isEmpty()) return 0;
+    QString hay = text;
+    if (what == QStringLiteral("，")) {
+        hay.replace(QChar(u'、'), QChar(u'，'));
+        hay.replace(QChar(u','), QChar(u'，'));
+    }
+    int from = std::max(0, start);
+    while (true) {
+        int idx = hay.indexOf(what, from);
+        if (idx < 0) return 0;
+        if (!isInsideBrackets(hay, idx + 1, kTopOpen, kTopClose)) return idx + 1;
+        from = idx + 1;
+    }
+}
+
+int findLastTopLevel(const QString& text, const QString& what, int start) {
+    if (what.isEmpty() || text.isEmpty()) return 0;
+    int from = start < 0 ? text.size() - 1 : start - 1;
+    while (from >= 0) {
+        int idx = text.lastIndexOf(what, from);
+        if (idx < 0) return 0;
+        if (!isInsideBrackets(text, idx + 1, kParseOpen, kParseClose)) return idx + 1;
+        from = idx - 1;
+    }
+    return 0;
+}
+
+int findFirstOutside(const QString& text, const QString& what) {
+    int from = 0;
+    while (true) {
+        int idx = text.indexOf(what, from);
+        if (idx < 0) return 0;
+        if (!isInsideBrackets(text, idx + 1, kParseOpen, kParseClose)) return idx + 1;
+        from = idx + 1;
+    }
+}
+
+QStringList splitTopLevel(const QString& text) {
+    QStringList parts;
+    int start = 0;
+    while (true) {
+        int pos = findTopLevel(start, text, QStringLiteral("，"));
+        if (pos == 0) break;
+        parts << text.mid(start, pos - 1 - start);
+        start = pos;
+    }
+    parts << text.mid(start);
+    return parts;
+}
+
+QString escapeSeparators(const QString& s) {
+    if (!s.contains(u',') && !s.contains(u'，') && !s.contains(u'、')) return s;
+    QString r = s;
+    r.replace(u',', QStringLiteral("{**}"));
+    r.replace(u'，', QStringLiteral("{*/}"));
+    r.replace(u'、', QStringLiteral("{//}"));
+    return r;
+}
+
+QString unescapeSeparators(const QString& s) {
+    if (!s.contains(u'{')) return s;
+    QString r = s;
+    r.replace(QStringLiteral("{**}"), QStringLiteral(","));
+    r.replace(QStringLiteral("{*/}"), QStringLiteral("，"));
+    r.replace(QStringLiteral("{//}"), QStringLiteral("、"));
+    return r;
+}
+
+QString asciiHalfWidth(const QString& s) {
+    QString r = s;
+    for (QChar& c : r) {
+        const char16_t u = c.unicode();
+        if (u >= 0xFF01 && u <= 0xFF5E)
+            c = QChar(u - 0xFEE0);
+        else if (u == 0x3000)
+            c = QChar(u' ');
+    }
+    return r;
+}
+
+namespace {
+
+// Reads a number at the start of `s` (already width-folded) from index i.
+// Returns the end index of what was read, and the value; end == i when nothing.
+int scanNumber(const QString& s, int i, double* value) {
+    const int n = s.size();
+    int p = i;
+    if (p + 1 < n && s[p] == u'&' && (s[p + 1] == u'H' || s[p + 1] == u'h')) {
+        int q = p + 2;
+        quint64 v = 0;
+        int digits = 0;
+        while (q < n && isxdigit(s[q].toLatin1()) && s[q].unicode() < 128) {
+            v = v * 16 + QString(s[q]).toUInt(nullptr, 16);
+            ++q;
+            ++digits;
+        }
+        if (digits == 0) return i;
+        // Up to eight digits are a 32-bit signed value, as the platform reads them.
+        if (digits <= 4)
+            *value = static_cast<qint16>(static_cast<quint16>(v));
+        else if (digits <= 8)
+            *value = static_cast<qint32>(static_cast<quint32>(v));
+        else
+            *value = static_cast<double>(v);
+        return q;
+    }
+    int start = p;
+    if (p < n && (s[p] == u'+' || s[p] == u'-')) ++p;
+    int mant = 0;
+    while (p < n && s[p].isDigit() && s[p].unicode() < 128) ++p, ++mant;
+    if (p < n && s[p] == u'.') {
+        ++p;
+        while (p < n && s[p].isDigit() && s[p].unicode() < 128) ++p, ++mant;
+    }
+    if (mant == 0) return i;
+    int end = p;
+    if (p < n && (s[p] == u'e' || s[p] == u'E')) {
+        int q = p + 1;
+        if (q < n && (s[q] == u'+' || s[q] == u'-')) ++q;
+        int ed = 0;
+        while (q < n && s[q].isDigit() && s[q].unicode() < 128) ++q, ++ed;
+        if (ed > 0) end = q;
+    }
+    bool ok = false;
+    *value = s.mid(start, end - start).toDouble(&ok);
+    if (!ok) *value = 0;
+    return end;
+}
+
+QString foldNumberText(const QString& s) {
+    QString r = asciiHalfWidth(s);
+    r.replace(QChar(0xFF0E), QChar(u'.'));  // already covered, kept for clarity
+    return r;
+}
+
+}  // namespace
+
+std::optional<double> parseNumber(const QString& raw) {
+    if (raw.isEmpty()) return std::nullopt;
+    QString s = trimBlanks(foldNumberText(raw));
+    if (s.isEmpty()) return std::nullopt;
+    double v = 0;
+    int end = scanNumber(s, 0, &v);
+    if (end == 0 || end != s.size()) return std::nullopt;
+    return v;
+}
+
+bool isNumeric(const QString& s) {
+    if (s.isEmpty()) return false;
+    // Fast path for plain ASCII integers, the most common case in loops.
+    const QChar* d = s.constData();
+    int i = 0, n = s.size();
+    if (d[0] == u'-' || d[0] == u'+') i = 1;
+    if (i < n) {
+        int j = i;
+        while (j < n && d[j].unicode() >= '0' && d[j].unicode() <= '9') ++j;
+        if (j == n && j > i) return true;
+    }
+    return parseNumber(s).has_value();
+}
+
+double toNumber(const QString& s) {
+    if (auto v = parseNumber(s)) return *v;
+    QString t = trimLeftBlanks(foldNumberText(s));
+    double v = 0;
+    int end = scanNumber(t, 0, &v);
+    return end == 0 ? 0.0 : v;
+}
+
+QString formatNumber(double v) {
+    if (std::isnan(v) || std::isinf(v)) return QStringLiteral("0");
+    if (v == 0) return QStringLiteral("0");
+    if (std::fabs(v) < 1e15 && v == std::trunc(v)) return QString::number(static_cast<qint64>(v));
+    QString r = QString::number(v, 'g', 15);
+    int e = r.indexOf(u'e');
+    if (e >= 0) {
+        // The platform writes exponents as E+15 / E-05.
+        QString mant = r.left(e);
+        QString exp = r.mid(e + 1);
+        QChar sign = exp[0];
+        QString digits = exp.mid(1);
+        while (digits.size() > 2 && digits.startsWith(u'0')) digits.remove(0, 1);
+        if (digits.size() < 2) digits.prepend(u'0');
+        r = mant + u'E' + sign + digits;
+    }
+    return r;
+}
+
+double roundHalfEven(double v) {
+    return std::nearbyint(v);  // default rounding mode: to nearest, ties to even
+}
+
+qint32 toInt32(double v) {
+    double r = roundHalfEven(v);
+    if (r > std::numeric_limits<qint32>::max()) return std::numeric_limits<qint32>::max();
+    if (r < std::numeric_limits<qint32>::min()) return std::numeric_limits<qint32>::min();
+    return static_cast<qint32>(r);
+}
+
+bool readTruthValue(const QString& s) {
+    const QString t = trimBlanks(s);
+    if (t.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0) return true;
+    if (t.compare(QStringLiteral("false"), Qt::CaseInsensitive) == 0) return false;
+    if (auto v = parseNumber(t)) return *v != 0;
+    return false;
+}
+
+QString stripEnclosing(const QString& s, QChar first, QChar last) {
+    if (s.size() >= 2 && s.front() == first && s.back() == last) return s.mid(1, s.size() - 2);
+    return s;
+}
+
+bool isQuoted(const QString& s) {
+    return s.size() >= 2 && s.front() == u'「' && s.back() == u'」';
+}
+
+QString dropRight(const QString& s, int n) {
+    return n >= s.size() ? QString() : s.left(s.size() - n);
+}
+
+int countOccurrences(const QString& text, const QString& what) {
+    if (text.isEmpty() || what.isEmpty()) return 0;
+    return text.count(what);
+}
+
+int nthPosition(const QString& text, const QString& what, int n) {
+    int from = 0, pos = -1;
+    for (int k = 0; k < n; ++k) {
+        pos = text.indexOf(what, from);
+        if (pos < 0) return 0;
+        from = pos + 1;
+    }
+    return n > 0 ? pos + 1 : 0;
+}
+
+QString normalisePath(const QString& p) {
+    QString r = p;
+    r.replace(u'\\', u'/');
+    return r;
+}
+
+QString folderOf(const QString& path) {
+    QString p = normalisePath(path);
+    int i = p.lastIndexOf(u'/');
+    return i < 0 ? QString() : p.left(i + 1);
+}
+
+QString fileNameOf(const QString& path) {
+    int i = std::max(path.lastIndexOf(u'\\'), path.lastIndexOf(u'/'));
+    return i < 0 ? path : path.mid(i + 1);
+}
+
+QString withTrailingSeparator(const QString& p) {
+    QString r = normalisePath(p);
+    if (!r.endsWith(u'/')) r += u'/';
+    return r;
+}
+
+QString toCrLf(const QString& s) {
+    if (!s.contains(u'\n')) return s;
+    QString r;
+    r.reserve(s.size() + s.size() / 20);
+    for (int i = 0; i < s.size(); ++i) {
+        QChar c = s[i];
+        if (c == u'\n' && (i == 0 || s[i - 1] != u'\r')) r += u'\r';
+        r += c;
+    }
+    return r;
+}
+
+}  // namespace vel

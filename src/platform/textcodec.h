@@ -1,0 +1,29 @@
+// Text encodings: the system code page (Shift_JIS as code page 932 unless
+// VELMORA_CODEPAGE names another encoding), UTF-8 detection for files written
+// on Linux, and conversions to and from any encoding iconv knows.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace vel {
+
+// The name of the system code page as iconv knows it.
+QString systemCodePage();
+// Decodes bytes in the named encoding; invalid sequences become U+FFFD.
+QString decodeText(const QByteArray& bytes, const QString& encoding);
+// Encodes text; characters the encoding lacks become "?". `ok` tells whether
+// every character could be encoded.
+QByteArray encodeText(const QString& text, const QString& encoding, bool* ok = nullptr);
+QString fromSystemCodePage(const QByteArray& bytes);
+QByteArray toSystemCodePage(const QString& text);
+// A file's bytes as text: a UTF-8 byte-order mark, or valid UTF-8 that is not
+// plain ASCII, means UTF-8; anything else is the system code page.
+QString decodeFileText(const QByteArray& bytes);
+bool isValidUtf8(const QByteArray& bytes);
+
+// Reads a whole text file as the engine sees it (CR LF line ends); false when
+// the file cannot be read.
+bool readTextFile(const QString& path, QString* text);
+
+}  // namespace vel

@@ -1,0 +1,18 @@
+#include "startup/handler_groups.h"
+
+#include "statements/display.h"
+
+namespace vel {
+
+QString versionText() { return QStringLiteral("0.952.1"); }
+
+void installHandlerGroups(Engine& engine) {
+    engine.addHandlers(registerDisplayHandlers);
+}
+
+std::unique_ptr<ObjectLayer> createObjectLayer(Engine& engine) {
+    (void)engine;
+    return nullptr;
+}
+
+}  // namespace vel

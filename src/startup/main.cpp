@@ -1,0 +1,76 @@
+// The run-time executable: chooses console or window mode, reads the command
+// line and runs the script it names; the process ends when the script does.
+#include <QApplication>
+#include <QFileDialog>
+#include <cstdio>
+
+#include "core/engine.h"
+#include "dialogs/message_boxes.h"
+#include "startup/command_line.h"
+#include "startup/console_host.h"
+#include "startup/handler_groups.h"
+
+namespace {
+
+bool displayAvailable() {
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        return qgetenv("QT_QPA_PLATFORM") != "offscreen" && qgetenv("QT_QPA_PLATFORM") != "minimal";
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+void print(FILE* stream, const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    fwrite(bytes.constData(), 1, bytes.size(), stream);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Read our arguments before Qt sees them: Qt removes options it knows.
+    QStringList args;
+    for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+    const vel::StartRequest request = vel::parseArguments(args);
+    if (!request.badOption.isEmpty()) {
+        print(stderr, QStringLiteral("velmora: unknown option %1\n\n").arg(request.badOption) +
+                          vel::usageText());
+        return 2;
+    }
+    if (request.help) {
+        print(stdout, vel::usageText());
+        return 0;
+    }
+    if (request.version) {
+        print(stdout, QStringLiteral("Velmora %1\n").arg(vel::versionText()));
+        return 0;
+    }
+
+    const bool console = request.console || !displayAvailable();
+    // Windows still exist without a display, on the offscreen platform.
+    if (!displayAvailable() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
+    QApplication::setApplicationName(QStringLiteral("velmora"));
+
+    vel::Engine engine;
+    vel::installHandlerGroups(engine);
+    vel::ConsoleHost consoleHost;
+    vel::QtDialogHost dialogHost;
+    engine.setUiHost(console ? static_cast<vel::UiHost*>(&consoleHost) : &dialogHost);
+    auto objects = vel::createObjectLayer(engine);
+
+    QString file;
+    if (!request.commandLine.isEmpty()) {
+        file = vel::scriptFileOf(request.commandLine);
+    } else if (console) {
+        print(stderr, vel::usageText());
+        return 2;
+    } else {
+        file = QFileDialog::getOpenFileName(
+            nullptr, QStringLiteral("VELnovaプログラムを指定して実行"), QString(),
+            QStringLiteral("Versatile Event Language novaファイル (*.vel)"));
+        if (file.isEmpty()) return 0;
+    }
+    if (!engine.runFile(file, vel::Engine::accessNumberOfToday(), false)) return 2;
+    return engine.errorsReported() ? 1 : 0;
+}
