@@ -1,6 +1,7 @@
 #include "core/engine.h"
 
 #include <QDate>
+#include <QDateTime>
 
 #include "core/conditions.h"
 
@@ -78,6 +79,7 @@ void Engine::resetRunState() {
     includeMap.clear();
     lastResult.clear();
     eventObject = currentObject = nullptr;
+    random.seed(static_cast<quint64>(QDateTime::currentMSecsSinceEpoch()) ^ 0x9E3779B97F4A7C15ull);
     for (auto& hook : resetHooks_) hook(*this);
     objects_->resetObjects();
     stopRequested = false;

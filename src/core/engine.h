@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "core/keymap.h"
@@ -225,6 +226,8 @@ public:
     QString programTitle = QStringLiteral("Velmora nova");
     QString commandLine;
     int startMode = 2;
+    // The random generator of "乱数", seeded from the clock at every run.
+    std::mt19937_64 random;
 
     // ---- errors and security state
     qint32 errorNumber = 0;

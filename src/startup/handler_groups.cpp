@@ -1,5 +1,6 @@
 #include "startup/handler_groups.h"
 
+#include "functions/functions.h"
 #include "statements/display.h"
 
 namespace vel {
@@ -8,6 +9,9 @@ QString versionText() { return QStringLiteral("0.952.1"); }
 
 void installHandlerGroups(Engine& engine) {
     engine.addHandlers(registerDisplayHandlers);
+    engine.addHandlers(registerTextFunctions);
+    engine.addHandlers(registerDateTimeFunctions);
+    engine.addHandlers(registerNumberFunctions);
 }
 
 std::unique_ptr<ObjectLayer> createObjectLayer(Engine& engine) {

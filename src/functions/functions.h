@@ -1,0 +1,12 @@
+// Handler groups of the built-in functions.
+#pragma once
+
+#include "core/vocabulary.h"
+
+namespace vel {
+
+void registerTextFunctions(HandlerTables& t);      // text, lists, formats, kana
+void registerDateTimeFunctions(HandlerTables& t);  // date and time
+void registerNumberFunctions(HandlerTables& t);    // numbers, statistics, bits
+
+}  // namespace vel

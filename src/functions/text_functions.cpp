@@ -1,0 +1,7 @@
+#include "functions/functions.h"
+
+namespace vel {
+
+void registerTextFunctions(HandlerTables& t) { (void)t; }
+
+}  // namespace vel
