@@ -91,10 +91,18 @@ void errorItem(Engine& e) {
     }
 }
 
+// «エラー番号», «エラーメッセージ»: what the last report said, for error procedures.
+QString lastErrorNumber(Engine& e, const QString&) { return QString::number(e.errorNumber); }
+QString lastErrorText(Engine& e, const QString&) { return e.lastErrorMessage; }
+
 const StatementEntry kSystemItems[] = {{9, errorItem}};
+const FunctionEntry kFunctions[] = {{218, lastErrorText}, {219, lastErrorNumber}};
 
 }  // namespace
 
-void registerErrorHandlers(HandlerTables& t) { t.addSystemItems(kSystemItems); }
+void registerErrorHandlers(HandlerTables& t) {
+    t.addSystemItems(kSystemItems);
+    t.addFunctions(kFunctions);
+}
 
 }  // namespace vel
