@@ -139,7 +139,9 @@ QString Engine::evaluateWithTable(int tableId, const QString& text) {
 
 int Engine::resolveStyle(const QString& styleText) {
     if (trimBlanks(styleText).isEmpty()) return 0;
-    const QString v = evaluateWithTable(201, styleText);
+    QString v = evaluateWithTable(201, styleText);
+    // A style name written in quotes reads like the bare name.
+    if (!isNumeric(v)) v = evaluateWithTable(201, v);
     const auto n = parseNumber(v);
     return n ? toInt32(*n) : 0;
 }
