@@ -1,0 +1,73 @@
+#!/usr/bin/env python3
+"""Start-up of the real velmora: the command-line modes, our options and the
+exit statuses, each case in its own process."""
+import os
+import subprocess
+import sys
+import tempfile
+
+velmora = sys.argv[1]
+failures = []
+
+
+def run(args, cwd):
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_RUNTIME_DIR=cwd,
+               VELMORA_SETTINGS_FILE=os.path.join(cwd, "s.qrf"))
+    env.pop("DISPLAY", None)
+    p = subprocess.run([velmora] + args, capture_output=True, env=env, cwd=cwd,
+                       input=b"", timeout=60)
+    return p.returncode, p.stdout.decode("utf-8", "replace"), p.stderr.decode("utf-8", "replace")
+
+
+def check(name, got, want):
+    if got != want:
+        failures.append(f"{name}: expected {want!r}, got {got!r}")
+
+
+with tempfile.TemporaryDirectory() as tmp:
+    def script(name, text):
+        path = os.path.join(tmp, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text)
+        return path
+
+    plain = script("plain.vel", "「動いた」を表示\n")
+    spaced = script("with blank/名前 付き.vel", "「空白入り」を表示\n")
+    quoted = script('"q.vel', "「引用符つき」を表示\n")
+
+    cases = [
+        ("plain path", ["--console", plain], (0, "動いた\n")),
+        ("/run mode", ["--console", "/run", plain], (0, "動いた\n")),
+        ("/RUN in capitals", ["--console", "/RUN", plain], (0, "動いた\n")),
+        ("quoted path with blanks", ["--console", f'"{spaced}"'], (0, "空白入り\n")),
+        ("unquoted path with blanks", ["--console", *spaced.split(" ")], (0, "空白入り\n")),
+        ("/run keeps quotes", ["--console", "/run", f'"{plain}"'], (2, "")),
+        ("quote at one end only", ["--console", os.path.join(tmp, '"q.vel')], (0, "引用符つき\n")),
+        ("missing script", ["--console", os.path.join(tmp, "none.vel")], (2, "")),
+        ("no script in console mode", ["--console"], (2, "")),
+        ("unknown option", ["--bogus", plain], (2, "")),
+        ("relative path from the working folder", ["--console", "plain.vel"], (0, "動いた\n")),
+    ]
+    for name, args, (status, out) in cases:
+        code, stdout, stderr = run(args, tmp)
+        check(name + " (status)", code, status)
+        check(name + " (output)", stdout, out)
+
+    code, out, err = run(["--console", os.path.join(tmp, "none.vel")], tmp)
+    check("missing script reports error 201", "none.vel" in err and "エラー番号201" in err, True)
+    code, out, err = run(["--help"], tmp)
+    check("--help", (code, out.startswith("usage: velmora")), (0, True))
+    code, out, err = run(["--version"], tmp)
+    check("--version", (code, out.startswith("Velmora 0.952.")), (0, True))
+    code, out, err = run(["--console"], tmp)
+    check("usage without a script", "usage: velmora" in err, True)
+    # A script that reports an error ends with status 1 after running on.
+    bad = script("bad.vel", "ほげ\n「続き」を表示\n")
+    code, out, err = run(["--console", bad], tmp)
+    check("error status", (code, out), (1, "続き\n"))
+
+if failures:
+    print("\n".join(failures))
+    sys.exit(1)
+print("start-up: all cases passed")
