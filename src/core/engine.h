@@ -78,6 +78,14 @@ public:
         (void)name;
         return false;
     }
+    // The window or control a script name designates (its Qt widget); nullptr
+    // when there is none.
+    virtual QObject* findObject(const QString& name) {
+        (void)name;
+        return nullptr;
+    }
+    // The window statements without an object act on.
+    virtual QObject* currentWindow() { return nullptr; }
     // Shows (creating when missing) the window of that name; false on failure.
     virtual bool showWindow(const QString& name, bool modal, bool topmost) {
         (void)name;
