@@ -86,6 +86,9 @@ public:
     }
     // The window statements without an object act on.
     virtual QObject* currentWindow() { return nullptr; }
+    // The window or picture object drawing statements draw on.
+    virtual QObject* drawingTarget() { return currentWindow(); }
+    virtual void setDrawingTarget(QObject* target) { (void)target; }
     // Shows (creating when missing) the window of that name; false on failure.
     virtual bool showWindow(const QString& name, bool modal, bool topmost) {
         (void)name;
