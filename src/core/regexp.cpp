@@ -7,13 +7,53 @@ RegExpCache& sharedRegExpCache() {
     return cache;
 }
 
+namespace {
+
+// In the scripts' dialect "$" matches only at the very end of the text, while
+// PCRE also lets it match before a final line break: write it as "\z" there.
+// Escaped dollars and dollars inside a character class stay as they are.
+QString toPcrePattern(const QString& pattern) {
+    if (!pattern.contains(u'$')) return pattern;
+    QString out;
+    out.reserve(pattern.size() + 4);
+    bool inClass = false;
+    for (int i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern[i];
+        if (c == u'\\') {
+            out += c;
+            if (i + 1 < pattern.size()) out += pattern[++i];
+            continue;
+        }
+        if (inClass) {
+            if (c == u']') inClass = false;
+            out += c;
+            continue;
+        }
+        if (c == u'[') {
+            inClass = true;
+            out += c;
+            // A "]" first in the class (after an optional "^") is a member.
+            if (i + 1 < pattern.size() && pattern[i + 1] == u'^') out += pattern[++i];
+            if (i + 1 < pattern.size() && pattern[i + 1] == u']') out += pattern[++i];
+            continue;
+        }
+        if (c == u'$')
+            out += QStringLiteral("\\z");
+        else
+            out += c;
+    }
+    return out;
+}
+
+}  // namespace
+
 const QRegularExpression& RegExpCache::get(const QString& pattern, bool ignoreCase) {
     const QString key = (ignoreCase ? QStringLiteral("i:") : QStringLiteral("c:")) + pattern;
     auto it = cache_.constFind(key);
     if (it != cache_.constEnd()) return *it;
     QRegularExpression::PatternOptions options = QRegularExpression::UseUnicodePropertiesOption;
     if (ignoreCase) options |= QRegularExpression::CaseInsensitiveOption;
-    const QRegularExpression re(pattern, options);
+    const QRegularExpression re(toPcrePattern(pattern), options);
     if (cache_.size() > 1000) cache_.clear();
     return *cache_.insert(key, re);
 }
