@@ -1,10 +1,231 @@
 // Statements around procedure calls: declaring new statement words, running
 // another script as a sub-program, including a procedure library, and calling
 // functions of shared libraries.
+#include <string>
+#include <vector>
+
 #include "core/engine.h"
+#include "platform/ffi_call.h"
+#include "platform/textcodec.h"
 
 namespace vel {
 
-void registerProcedureHandlers(HandlerTables& t) { (void)t; }
+namespace {
+
+const QString kProcedureEnd = QStringLiteral("終わり");
+const QString kStop = QStringLiteral("終了");
+
+// Appends lines to the running program; they get block depth 0 (they stand
+// outside every "もし" block of the program).
+void appendLines(Engine& e, const QStringList& lines) {
+    e.programLines << lines;
+    e.blockDepth.resize(e.programLines.size(), 0);
+}
+
+// «「ライブラリの関数」を新語として宣言», «「表示」を見せろとして宣言»
+void declare(Engine& e) {
+    const QString operand = e.objectOperand;
+    QString word = trimBlanks(e.extractParticleOperand(QStringLiteral("として")));
+    if (word.isEmpty()) word = trimBlanks(e.extractParticleOperand(QStringLiteral("と")));
+    if (word.isEmpty() || operand.isEmpty()) {
+        // A declaration without its new word or its meaning cannot do anything.
+        e.reportError(35, kStyleInfo);
+        return;
+    }
+    const xxCmdData* existing = e.vocabulary().statementTable().find(word);
+
+    if (operand.contains(u'の')) {
+        // A library function: a procedure of the new word calls it with the
+        // caller's operand as its arguments and keeps the result in "それ".
+        if (existing) {
+            e.reportError(605, kStyleWarning);
+            return;
+        }
+        const int stopLine = e.programLines.size();
+        appendLines(e, {kStop, QStringLiteral("手順は　") + word,
+                        operand + u'で' + word + QStringLiteral("を呼び出せ"),
+                        word + QStringLiteral("は　それ"), kProcedureEnd});
+        // These lines come from no file: an error inside them must not be
+        // reported as a line of a library included before them.
+        if (!e.includeMap.isEmpty()) e.includeMap += QString::number(stopLine) + u',' + kCrLf;
+        e.buildProcedureTable();
+        return;
+    }
+
+    if (existing && existing->statement) {
+        e.reportError(605, kStyleWarning);
+        return;
+    }
+    for (const auto& entry : e.vocabulary().statementTable().entries()) {
+        if (!entry.alive || entry.name.isEmpty() || !operand.contains(entry.name)) continue;
+        if (entry.value.statement) e.handlerCache.insert(word, entry.value.statement);
+        return;
+    }
+}
+
+// «「ファイル」を実行»: runs another script with the variables, objects and
+// settings of this one; "終了" there ends only the sub-program.
+void runSubProgram(Engine& e) {
+    const QString file = e.evaluateValue(e.objectOperand);
+    QString text;
+    if (!readTextFile(file, &text)) {
+        e.reportError(201, kStyleError, file);
+        return;
+    }
+
+    const QStringList savedLines = e.programLines;
+    const int savedMain = e.lineIndexMain;
+    const int savedProc = e.lineIndexProc;
+    const QString savedIncludes = e.includeMap;
+    const int savedState = e.runState;
+
+    // The sub-program has its own lines: it starts on its own main cell, and
+    // its errors name its file and its own line numbers.
+    e.lineIndexMain = 0;
+    e.lineIndexProc = 0;
+    e.includeMap = QStringLiteral("-1,") + file + kCrLf;
+    e.run(text, 0, file, true);
+
+    e.programLines = savedLines;
+    e.prepareLines();
+    e.computeBlockDepth();
+    e.buildProcedureTable();
+    e.lineIndexMain = savedMain;
+    e.lineIndexProc = savedProc;
+    e.includeMap = savedIncludes;
+    // A "抜ける" or a jump at the sub-program's top level belongs to it alone.
+    e.leaveProcedure = e.leaveLoop = e.leaveIf = e.jumpTaken = false;
+    // The caller is still running, whatever the nested run left behind.
+    e.runState = savedState;
+}
+
+// Apostrophes that stand outside 「」 and （） mark comments; inside them they
+// are part of a text and stay as written.
+QString wideCommentMarks(const QString& line) {
+    QString out = line;
+    int quotes = 0, brackets = 0;
+    for (QChar& c : out) {
+        if (c == u'「') {
+            ++quotes;
+        } else if (c == u'」') {
+            if (quotes > 0) --quotes;
+        } else if (c == u'（') {
+            ++brackets;
+        } else if (c == u'）') {
+            if (brackets > 0) --brackets;
+        } else if (c == u'\'' && quotes == 0 && brackets == 0) {
+            c = u'’';
+        }
+    }
+    return out;
+}
+
+// «「ライブラリ」を参照»: the file's procedures become callable.
+void include(Engine& e) {
+    const QString file = e.evaluateValue(e.objectOperand);
+    QString text;
+    if (!readTextFile(file, &text)) {
+        e.reportError(201, kStyleWarning, file);
+        return;
+    }
+    text.remove(u'\t');
+    QStringList lines = text.split(kCrLf);
+    for (int i = 0; i < lines.size(); ++i) {
+        lines[i] = wideCommentMarks(lines[i]);
+        // "おわり" alone ends a procedure in an included file as in the program.
+        if (i > 0 && lines[i] == QStringLiteral("おわり")) lines[i] = kProcedureEnd;
+    }
+    // The "終了" line before the file keeps the top level from running into it;
+    // the map entry makes errors name the file and count its lines from 1.
+    e.includeMap += QString::number(e.programLines.size()) + u',' + file + kCrLf;
+    e.programLines << kStop << lines;
+    e.prepareLines();
+    e.computeBlockDepth();
+    e.buildProcedureTable();
+}
+
+// Names in a library call's argument list that can take a value back: plain
+// variable names and array elements, not texts, numbers, expressions,
+// functions, constants, procedures or object properties.
+bool isWritableName(Engine& e, const QString& raw) {
+    if (raw.isEmpty() || isQuoted(raw) || isNumeric(raw)) return false;
+    static const QString kNotInNames = QStringLiteral("＆［「」＋－＊×／÷＾％￥+*/^%\\");
+    for (QChar c : raw)
+        if (kNotInNames.contains(c)) return false;
+    QString name = raw;
+    int open = raw.indexOf(u'（');
+    if (open < 0) open = raw.indexOf(u'(');
+    if (open == 0) return false;
+    if (open > 0) name = raw.left(open);
+    if (e.getVariable(name) != kNotFound) return true;
+    if (e.callFunction(name, QString(), false, true) != kNotFound) return false;
+    if (e.procedureTable.contains(name)) return false;
+    return !name.contains(u'の');
+}
+
+// «「ライブラリの関数」で名前を呼び出せ»: the arguments are the comma list in "それ".
+void callLibrary(Engine& e) {
+    if (!e.guard()) return;
+    const QString target = e.evaluateValue(e.extractParticleOperand(QStringLiteral("で")));
+    const int no = target.indexOf(u'の');
+    const QString library = no < 0 ? target : target.left(no);
+    const QString function = no < 0 ? QString() : target.mid(no + 1);
+
+    QStringList raws;
+    if (!trimBlanks(e.lastResult).isEmpty()) raws = splitTopLevel(e.lastResult);
+    std::vector<ForeignArgument> arguments;
+    std::vector<bool> writeBack;
+    for (QString& raw : raws) {
+        raw = trimBlanks(raw);
+        const QString value = e.evaluateValue(raw);
+        ForeignArgument a;
+        const auto number = parseNumber(value);
+        if (number && !isQuoted(raw)) {
+            a.number = toInt32(*number);
+        } else {
+            a.isText = true;
+            a.text = toSystemCodePage(value).toStdString();
+        }
+        // A number passed by value cannot change; only text buffers come back.
+        writeBack.push_back(a.isText && isWritableName(e, raw));
+        arguments.push_back(std::move(a));
+    }
+
+    std::int32_t result = 0;
+    const ForeignCallStatus status = callForeignFunction(
+        library.toLocal8Bit().toStdString(), function.toStdString(), arguments, &result);
+    e.lastResult = QString::number(result);
+    switch (status) {
+        case ForeignCallStatus::LibraryMissing:
+            e.reportError(601, kStyleWarning, library);
+            return;
+        case ForeignCallStatus::FunctionMissing:
+            e.reportError(602, kStyleWarning, function);
+            return;
+        case ForeignCallStatus::CallFailed:
+            e.reportError(604, kStyleInfo);
+            return;
+        case ForeignCallStatus::Ok:
+            break;
+    }
+    for (std::size_t k = 0; k < arguments.size(); ++k) {
+        if (!writeBack[k]) continue;
+        const QByteArray bytes = QByteArray::fromStdString(arguments[k].text);
+        e.setVariable(raws[static_cast<int>(k)], fromSystemCodePage(bytes));
+    }
+}
+
+const StatementEntry kStatements[] = {
+    {32, declare},
+    {33, runSubProgram},
+    {34, include},
+    {35, callLibrary},
+};
+
+}  // namespace
+
+void registerProcedureHandlers(HandlerTables& t) {
+    t.addStatements(kStatements);
+}
 
 }  // namespace vel
