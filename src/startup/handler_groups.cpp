@@ -1,6 +1,7 @@
 #include "startup/handler_groups.h"
 
 #include "functions/functions.h"
+#include "graphics/graphics.h"
 #include "statements/display.h"
 
 namespace vel {
@@ -12,6 +13,10 @@ void installHandlerGroups(Engine& engine) {
     engine.addHandlers(registerTextFunctions);
     engine.addHandlers(registerDateTimeFunctions);
     engine.addHandlers(registerNumberFunctions);
+    engine.addHandlers(registerDrawingHandlers);
+    engine.addHandlers(registerComposeHandlers);
+    engine.addHandlers(registerPictureHandlers);
+    engine.addHandlers(registerTurtleHandlers);
 }
 
 std::unique_ptr<ObjectLayer> createObjectLayer(Engine& engine) {
