@@ -160,7 +160,7 @@ std::optional<DateUnit> unitArgument(Engine& e, const QString& raw) {
 // «日付計算（単位，量，日付）»: the date plus the amount of units.
 QString dateAdd(Engine& e, const QString& argument) {
     const QStringList parts = e.splitArguments(argument, false);
-    if (parts.size() < 3 || missing(e, parts[0]) || missing(e, parts[1]) || missing(e, parts[2]))
+    if (missing(e, parts.value(0)) || missing(e, parts.value(1)) || missing(e, parts.value(2)))
         return QString();
     const auto unit = unitArgument(e, parts[0]);
     if (!unit) return QString();
@@ -179,7 +179,7 @@ QString dateAdd(Engine& e, const QString& argument) {
 // «日付差（単位，日付１，日付２）»: unit boundaries from the first to the second.
 QString dateDiff(Engine& e, const QString& argument) {
     const QStringList parts = e.splitArguments(argument, false);
-    if (parts.size() < 3 || missing(e, parts[0]) || missing(e, parts[1]) || missing(e, parts[2]))
+    if (missing(e, parts.value(0)) || missing(e, parts.value(1)) || missing(e, parts.value(2)))
         return QString();
     const auto unit = unitArgument(e, parts[0]);
     if (!unit) return QString();
