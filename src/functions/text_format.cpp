@@ -1,12 +1,14 @@
 #include "functions/text_format.h"
 
 #include <QDate>
-#include <QRegularExpression>
+#include <QLocale>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "core/textops.h"
+#include "functions/dates.h"
 
 namespace vel {
 
@@ -230,8 +232,8 @@ QString applyNumberSection(double magnitude, const QString& section, bool* allZe
     } else {
         roundDecimal(x, fracPlaces, &intDigits, &fracDigits);
     }
-    *allZero =
-        intDigits.isEmpty() && !fracDigits.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    *allZero = intDigits.isEmpty() && std::all_of(fracDigits.cbegin(), fracDigits.cend(),
+                                                  [](QChar c) { return c == u'0'; });
 
     // Trailing zeros in "#" places of the fraction are dropped.
     std::vector<int> fracTokens;
@@ -431,12 +433,6 @@ QString longTime(const DateParts& p) {
     return QString::number(p.hour) + u':' + two(p.minute) + u':' + two(p.second);
 }
 
-QString generalDate(const DateParts& p) {
-    if (!p.hasDate && p.hasTime) return longTime(p);
-    if (!p.hasTime) return shortDate(p.date);
-    return shortDate(p.date) + u' ' + longTime(p);
-}
-
 bool startsWithCi(const QString& s, int at, const QString& word) {
     return s.mid(at, word.size()).compare(word, Qt::CaseInsensitive) == 0;
 }
@@ -551,7 +547,7 @@ QString applyDatePattern(double serial, const QString& section) {
         if (c.isEmpty())
             out += t.text;
         else if (c == u"c")
-            out += generalDate(p);
+            out += generalDateText(serial);
         else if (c == u"ttttt")
             out += longTime(p);
         else if (c == u"dddddd")
@@ -682,67 +678,28 @@ QString formatPercent(double value) {
 }
 
 QString formatCurrency(double value) {
+    // Yen unless the user's locale setting names another country.
+    if (!DateForms::current().isJapanese())
+        return QLocale(QString::fromLocal8Bit(qgetenv("VELMORA_LOCALE"))).toCurrencyString(value);
     return formatNumberPattern(value, QStringLiteral("￥#,##0;-￥#,##0"));
 }
 
-std::optional<double> parseDateText(const QString& raw) {
-    const QString s = trimBlanks(asciiHalfWidth(raw));
-    if (s.isEmpty()) return std::nullopt;
-    static const QRegularExpression dateRe(QStringLiteral(
-        "^(?:(\\d{1,4})[/\\-.](\\d{1,2})[/\\-.](\\d{1,2})|(\\d{1,4})年(\\d{1,2})月(\\d{1,2})日"
-        "|(\\d{1,2})/(\\d{1,2}))"));
-    static const QRegularExpression timeRe(
-        QStringLiteral(
-            "^(午前|午後|AM|PM)?\\s*(\\d{1,2})(?::(\\d{1,2})(?::(\\d{1,2}))?|時(?:(\\d{1,2})"
-            "分(?:(\\d{1,2})秒)?)?)\\s*(午前|午後|AM|PM)?$"),
-        QRegularExpression::CaseInsensitiveOption);
-    int pos = 0;
-    double serial = 0;
-    bool any = false;
-    const QRegularExpressionMatch dm = dateRe.match(s);
-    if (dm.hasMatch()) {
-        // Groups 1-3: y/m/d; 4-6: y年m月d日; 7-8: m/d of this year.
-        const int base = dm.capturedLength(1) ? 1 : dm.capturedLength(4) ? 4 : 7;
-        int y = base == 7 ? QDate::currentDate().year() : dm.captured(base).toInt();
-        const int m = dm.captured(base == 7 ? 7 : base + 1).toInt();
-        const int d = dm.captured(base == 7 ? 8 : base + 2).toInt();
-        const bool twoDigitYear = dm.capturedLength(1)
-                                      ? dm.capturedLength(1) <= 2
-                                      : dm.capturedLength(4) && dm.capturedLength(4) <= 2;
-        if (twoDigitYear) y += y < 30 ? 2000 : 1900;
-        const QDate date(y, m, d);
-        if (!date.isValid()) return std::nullopt;
-        serial = static_cast<double>(kEpoch.daysTo(date));
-        pos = dm.capturedLength(0);
-        any = true;
-    }
-    const QString rest = trimBlanks(s.mid(pos));
-    if (rest.isEmpty()) {
-        if (any) return serial;
-        return std::nullopt;
-    }
-    if (any && pos < s.size() && !isTrimBlank(s[pos])) return std::nullopt;
-    const QRegularExpressionMatch tm = timeRe.match(rest);
-    if (!tm.hasMatch()) return std::nullopt;
-    // A bare number is not a time: "12" stays a number.
-    if (!tm.capturedLength(3) && !rest.contains(u'時')) return std::nullopt;
-    int h = tm.captured(2).toInt();
-    const int mi = tm.capturedLength(3) ? tm.captured(3).toInt() : tm.captured(5).toInt();
-    const int se = tm.capturedLength(4) ? tm.captured(4).toInt() : tm.captured(6).toInt();
-    const QString marker = (tm.captured(1) + tm.captured(7)).toUpper();
-    if (!marker.isEmpty()) {
-        if (h > 12) return std::nullopt;
-        const bool pm = marker.contains(u"PM") || marker.contains(u"午後");
-        if (h == 12) h = 0;
-        if (pm) h += 12;
-    }
-    if (h > 23 || mi > 59 || se > 59) return std::nullopt;
-    const double time = (h * 3600 + mi * 60 + se) / 86400.0;
-    return serial < 0 ? serial - time : serial + time;
+std::optional<double> parseDateText(const QString& text) {
+    const std::optional<Moment> m = DateForms::current().parse(text);
+    if (!m) return std::nullopt;
+    const double time = m->seconds / 86400.0;
+    if (!m->hasDate()) return time;
+    const double day = static_cast<double>(kEpoch.daysTo(m->date));
+    // Before day zero the time still counts forward from midnight.
+    return day < 0 ? day - time : day + time;
 }
 
 QString generalDateText(double serial) {
-    return generalDate(splitSerial(serial));
+    const DateParts p = splitSerial(serial);
+    Moment m;
+    if (p.hasDate || !p.hasTime) m.date = p.date;
+    m.seconds = p.hour * 3600 + p.minute * 60 + p.second;
+    return DateForms::current().momentText(m);
 }
 
 QString formatValue(const QString& value, const QString& rawFormat) {

@@ -14,6 +14,7 @@
 #include "core/engine.h"
 #include "core/kana.h"
 #include "core/regexp.h"
+#include "functions/dates.h"
 #include "functions/functions.h"
 #include "functions/furigana.h"
 #include "functions/text_format.h"
@@ -425,9 +426,10 @@ QString programModified(Engine&, const QString&) {
     const QFileInfo info(path);
     if (path.isEmpty() || !info.exists()) return QString();
     const QDateTime t = info.lastModified();
-    const double serial = static_cast<double>(QDate(1899, 12, 30).daysTo(t.date())) +
-                          t.time().msecsSinceStartOfDay() / 1000 / 86400.0;
-    return generalDateText(serial);
+    Moment m;
+    m.date = t.date();
+    m.seconds = t.time().msecsSinceStartOfDay() / 1000;
+    return DateForms::current().momentText(m);
 }
 
 QString title(Engine& e, const QString&) {

@@ -281,6 +281,17 @@ TEST(TextFormat, Numbers) {
         {u"abc", u"@@@@@", u"  abc"},
         {u"abc", u">@", u"ABC"},
         {u"ab", u"!@@@@", u"ab  "},
+        {u"1", u"#.##", u"1."},
+        {u"0", u"#", u""},
+        {u"123", u"0000.00", u"0123.00"},
+        {u"12345", u"#,#", u"12,345"},
+        {u"-1234.5", u"#,##0.00;▲#,##0.00", u"▲1,234.50"},
+        {u"１２３", u"0.0", u"123.0"},
+        {u"1E+20", u"#,##0", u"100,000,000,000,000,000,000"},
+        {u"0.5", u"0%", u"50%"},
+        {u"7", u"\\#0", u"#7"},
+        {u"7", u"\"No.\"0", u"No.7"},
+        {u"", u"0.00", u""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(formatValue(QString::fromUtf16(c.value), QString::fromUtf16(c.format)),
@@ -322,6 +333,12 @@ TEST(TextFormat, Dates) {
         {u"午後 3:30", u"hh:nn", u"15:30"},
         {u"2026/12/13", u"\"d\"d", u"d13"},
         {u"abc", u"yyyy", u"abc"},
+        {u"2026/12/13", u"m/d", u"12/13"},
+        {u"2026/12/13", u"yyyymmdd", u"20261213"},
+        {u"2026/12/13 9:05", u"hh時mm分", u"09時05分"},
+        {u"2026/12/13 21:05", u"Medium Time", u"09:05 午後"},
+        {u"2026/12/13 0:00:00", u"c", u"2026/12/13"},
+        {u"10:30", u"General Date", u"10:30:00"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(formatValue(QString::fromUtf16(c.value), QString::fromUtf16(c.format)),
