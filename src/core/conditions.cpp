@@ -223,6 +223,15 @@ bool evaluateCompound(Engine& e, int mode, bool anyOf, const QString& condition)
     return anyOf ? any : true;
 }
 
+// True when line `target` lies outside the block of level `level` opened at
+// `opener`.
+bool outsideBlock(const Engine& e, int opener, int level, int target) {
+    if (target <= opener) return true;
+    for (int k = opener + 1; k <= target && k < static_cast<int>(e.blockDepth.size()); ++k)
+        if (e.blockDepth[k] < level) return true;
+    return false;
+}
+
 // The block form: walks the lines after the opener with an "active" flag.
 void runIfBlock(Engine& e, bool result) {
     int& cell = e.currentLineCell();
@@ -262,11 +271,15 @@ void runIfBlock(Engine& e, bool result) {
             e.objectOperand = line.mid(4);
             runIfStatement(e);
             if (e.stopRequested) return;
+            if (e.jumpTaken && outsideBlock(e, opener, level, e.currentLineCell())) return;
             ends = true;
         } else if (active) {
             e.currentLineCell() = i;
-            e.runComnd(line);
+            // Label lines are jump targets, not statements.
+            if (!line.endsWith(u'：')) e.runComnd(line);
             if (e.jumpTaken) {
+                // A jump to a label outside the block leaves the block there.
+                if (outsideBlock(e, opener, level, e.currentLineCell())) return;
                 e.jumpTaken = false;
                 i = e.currentLineCell();
             }

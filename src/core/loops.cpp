@@ -73,10 +73,14 @@ bool runPass(Engine& e, const LoopRun& loop) {
         if (e.stopRequested) return false;
         if (e.leaveProcedure || e.leaveLoop) break;
         e.currentLineCell() = j;
-        e.runComnd(e.programLines[j]);
+        // Label lines are jump targets, not statements.
+        if (!e.programLines[j].endsWith(u'：')) e.runComnd(e.programLines[j]);
         if (e.jumpTaken) {
+            const int target = e.currentLineCell();
+            // A jump to a label outside the body leaves the loop there.
+            if (target < loop.first || target >= loop.end) return false;
             e.jumpTaken = false;
-            j = e.currentLineCell() + 1;
+            j = target + 1;
         } else {
             ++j;
         }
@@ -88,6 +92,8 @@ bool runPass(Engine& e, const LoopRun& loop) {
 void repeat(Engine& e) {
     e.leaveProcedure = false;
     e.leaveLoop = false;
+    // A flag left over from an earlier statement would read as a jump out.
+    e.jumpTaken = false;
     const QString body = e.objectOperand;
     QString target = e.targetOperand;
     const QString statement = e.plainStatementText();
@@ -177,7 +183,8 @@ void repeat(Engine& e) {
             }
         }
     }
-    if (loop.block && !e.stopRequested) {
+    // After a jump out of the body the pointer stays on the label.
+    if (loop.block && !e.stopRequested && !e.jumpTaken) {
         e.currentLineCell() = loop.end;
         e.jumpTaken = true;
     }
@@ -219,6 +226,21 @@ int skipNestedBranch(const Engine& e, int i) {
     return e.programLines.size() - 1;
 }
 
+// True when `target` lies outside the branch opened at `opener`.
+bool jumpLeavesBranch(const Engine& e, int opener, int target) {
+    if (target <= opener) return true;
+    for (int k = opener + 1; k < e.programLines.size(); ++k) {
+        const QString& line = e.programLines[k];
+        if (isBranchOpener(line)) {
+            k = skipNestedBranch(e, k);
+        } else if (isBranchEnd(line)) {
+            return target >= k;
+        }
+        if (k >= target) return false;
+    }
+    return false;
+}
+
 bool caseMatches(Engine& e, const QString& caseText, const QString& value, bool numeric) {
     const bool list = caseText.contains(u',') || caseText.contains(u'，') || caseText.contains(u'、');
     const QStringList items = list ? splitTopLevel(caseText) : QStringList{caseText};
@@ -239,6 +261,7 @@ void branch(Engine& e) {
     const bool numeric = isNumeric(value);
     if (numeric) value = formatNumber(roundHalfEven(toNumber(value)));
     int& cell = e.currentLineCell();
+    const int opener = cell;
     const int last = e.programLines.size() - 1;
     int i = cell + 1;
     int chosen = -1;
@@ -270,9 +293,11 @@ void branch(Engine& e) {
                 break;
             }
             e.currentLineCell() = i;
-            e.runComnd(line);
+            if (!line.endsWith(u'：')) e.runComnd(line);
             if (e.stopRequested) return;
             if (e.jumpTaken) {
+                // A jump to a label outside the branch leaves it there.
+                if (jumpLeavesBranch(e, opener, e.currentLineCell())) return;
                 e.jumpTaken = false;
                 i = e.currentLineCell() + 1;
             } else {
