@@ -4,12 +4,17 @@
 // Each handler gets the unevaluated text between its brackets.
 #include "functions/text_functions.h"
 
+#include <iconv.h>
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QHash>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
+#include <vector>
 
 #include "core/engine.h"
 #include "core/kana.h"
@@ -610,39 +615,79 @@ QString listRemove(Engine& e, const QString& argument) {
 
 // ---------------------------------------------------------------- scrambling
 
-// Blocks of characters that "簡易符号化" maps onto themselves, so that the
-// scrambled text stays printable and survives the system code page. Control
-// characters and everything outside the blocks are left as they are.
-struct Block {
-    char16_t first, last;
+// "簡易符号化" maps each character onto another of its own alphabet (ASCII
+// signs, hiragana, katakana, kanji, full-width letters, half-width katakana),
+// counting only the characters the system code page can hold, so that a
+// scrambled text can be saved and read back like any other. Control
+// characters, line breaks and everything else stay as they are.
+struct Alphabets {
+    std::vector<QString> letters;                // each alphabet in code order
+    QHash<char16_t, std::pair<int, int>> where;  // character → alphabet, index
 };
-constexpr Block kBlocks[] = {
-    {0x0020, 0x007E},  // ASCII letters, digits and signs
-    {0x3041, 0x3093},  // hiragana
-    {0x30A1, 0x30F3},  // katakana
-    {0x4E00, 0x9FA0},  // kanji
-    {0xFF10, 0xFF19},  // full-width digits
-    {0xFF21, 0xFF3A},  // full-width capitals
-    {0xFF41, 0xFF5A},  // full-width small letters
-    {0xFF66, 0xFF9D},  // half-width katakana letters
-};
+
+// True for each character of `chars` that the code page can hold; one
+// converter serves every character, so checking the whole kanji block is quick.
+std::vector<bool> holdable(const QString& chars, const QString& codePage) {
+    std::vector<bool> ok(chars.size(), true);
+    iconv_t cd = iconv_open(codePage.toLatin1().constData(), "UTF-16LE");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return ok;
+    for (qsizetype i = 0; i < chars.size(); ++i) {
+        char16_t unit = chars[i].unicode();
+        char in[2];
+        std::memcpy(in, &unit, 2);
+        char out[16];
+        char* inPtr = in;
+        char* outPtr = out;
+        size_t inLeft = 2, outLeft = sizeof out;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        ok[i] = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<size_t>(-1) &&
+                outPtr != out;
+    }
+    iconv_close(cd);
+    return ok;
+}
+
+const Alphabets& scrambleAlphabets() {
+    static QHash<QString, Alphabets> byCodePage;
+    const QString codePage = systemCodePage();
+    if (auto it = byCodePage.constFind(codePage); it != byCodePage.constEnd()) return *it;
+    static constexpr std::pair<char16_t, char16_t> kRanges[] = {
+        {0x0020, 0x007E}, {0x3041, 0x3096}, {0x30A1, 0x30FA},
+        {0x4E00, 0x9FFF}, {0xFF01, 0xFF5E}, {0xFF66, 0xFF9D},
+    };
+    Alphabets a;
+    for (const auto& [first, last] : kRanges) {
+        QString block;
+        for (char16_t c = first; c <= last; ++c) block += QChar(c);
+        const std::vector<bool> ok = holdable(block, codePage);
+        QString kept;
+        for (qsizetype i = 0; i < block.size(); ++i)
+            if (ok[i]) kept += block[i];
+        if (kept.isEmpty()) continue;
+        const int index = static_cast<int>(a.letters.size());
+        for (qsizetype i = 0; i < kept.size(); ++i)
+            a.where.insert(kept[i].unicode(), {index, static_cast<int>(i)});
+        a.letters.push_back(kept);
+    }
+    return *byCodePage.insert(codePage, std::move(a));
+}
+
 constexpr qint64 kScrambleOffset = 0x35;
 
-// Within a block of size m, code c becomes (key + offset - c) mod m: applying
-// the same key twice gives c back.
+// Within an alphabet of m letters, letter i becomes (key + offset - i) mod m:
+// applying the same key twice gives the text back.
 QString scramble(Engine& e, const QString& argument) {
     const QStringList a = evaluatedArguments(e, argument, 2);
     const qint64 key = wholeOf(a[1]);
+    const Alphabets& alphabets = scrambleAlphabets();
     QString out = a[0];
     for (QChar& c : out) {
-        const char16_t u = c.unicode();
-        for (const Block& b : kBlocks) {
-            if (u < b.first || u > b.last) continue;
-            const qint64 m = b.last - b.first + 1;
-            const qint64 mapped = ((key + kScrambleOffset - (u - b.first)) % m + m) % m;
-            c = QChar(static_cast<char16_t>(b.first + mapped));
-            break;
-        }
+        const auto it = alphabets.where.constFind(c.unicode());
+        if (it == alphabets.where.constEnd()) continue;
+        const QString& letters = alphabets.letters[it->first];
+        const qint64 m = letters.size();
+        const qint64 mapped = ((key + kScrambleOffset - it->second) % m + m) % m;
+        c = letters[mapped];
     }
     return out;
 }

@@ -11,6 +11,7 @@
 #include "functions/functions.h"
 #include "functions/furigana.h"
 #include "functions/text_format.h"
+#include "platform/textcodec.h"
 
 namespace vel {
 namespace {
@@ -220,12 +221,17 @@ TEST_F(TextFunctionsTest, ScrambleIsItsOwnInverse) {
     EXPECT_EQ(eval(u"簡易符号化（符，１２３）"), text);
     EXPECT_NE(eval(u"簡易符号化（符，１２４）"), text);
     EXPECT_TRUE(once.contains(QStringLiteral("\r\n")));
+    // The scrambled text survives the system code page.
+    EXPECT_EQ(fromSystemCodePage(toSystemCodePage(once)), once);
 }
 
 TEST_F(TextFunctionsTest, RunValues) {
     EXPECT_EQ(eval(u"ＶＥＬのバージョン").left(6), QStringLiteral("0.952."));
     EXPECT_EQ(eval(u"タブ"), QStringLiteral("\t"));
     EXPECT_EQ(eval(u"改行"), QStringLiteral("\r\n"));
+    engine.lastResult = QStringLiteral("前の答え");
+    EXPECT_EQ(eval(u"それ"), QStringLiteral("前の答え"));
+    EXPECT_EQ(eval(u"応答"), QStringLiteral("前の答え"));
     engine.startMode = 3;
     EXPECT_EQ(eval(u"実行形式"), QStringLiteral("実行ファイル"));
     engine.startMode = 2;
