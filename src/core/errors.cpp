@@ -7,6 +7,8 @@ namespace vel {
 namespace {
 
 // The file and line of the current line when it lies in an included file.
+// An entry without a file name marks lines the program added itself (a
+// declared library function): they count in the program's own numbering.
 QString placeOfLine(const Engine& e) {
     const int current = e.currentLine();
     QString fileName;
@@ -17,7 +19,7 @@ QString placeOfLine(const Engine& e) {
         const int start = entry.left(comma).toInt();
         if (start < current) {
             fileName = entry.mid(comma + 1);
-            line = current - start;
+            line = fileName.isEmpty() ? current + 1 : current - start;
         }
     }
     return fileName.isEmpty() ? QString::number(line)
