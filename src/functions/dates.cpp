@@ -100,6 +100,45 @@ bool endsWithCi(const QString& s, const QString& w) {
 const std::array<const char16_t*, 7> kJapaneseWeekdays = {
     u"日曜日", u"月曜日", u"火曜日", u"水曜日", u"木曜日", u"金曜日", u"土曜日"};
 
+// A date in a Japanese era: 平成13年1月31日, 平成元年5月1日, H13.1.31, H13/1/31.
+// *consumed is set when the text has the form, even when the date is invalid.
+std::optional<QDate> readEraDate(const QString& s, int* consumed) {
+    static const QRegularExpression longRe(QStringLiteral(
+        R"(^(明治|大正|昭和|平成|令和)\s*(\d{1,2}|元)\s*年\s*(\d{1,2})\s*月\s*(\d{1,2})\s*日)"));
+    static const QRegularExpression shortRe(
+        QStringLiteral(
+            R"(^([MTSHR])\s*(\d{1,2})\s*([/.\-])\s*(\d{1,2})\s*\3\s*(\d{1,2})(?![\d.:/\-]))"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const struct {
+        const char16_t* name;
+        char16_t letter;
+        int firstYear;
+    } kEras[] = {{u"明治", u'M', 1868},
+                 {u"大正", u'T', 1912},
+                 {u"昭和", u'S', 1926},
+                 {u"平成", u'H', 1989},
+                 {u"令和", u'R', 2019}};
+    QRegularExpressionMatch m = longRe.match(s);
+    int monthField = 3, dayField = 4;
+    if (!m.hasMatch()) {
+        m = shortRe.match(s);
+        monthField = 4;
+        dayField = 5;
+    }
+    if (!m.hasMatch()) return std::nullopt;
+    *consumed = m.capturedLength(0);
+    const QString era = m.captured(1).toUpper();
+    const QString yearText = m.captured(2);
+    const int yearInEra = yearText == QStringLiteral("元") ? 1 : yearText.toInt();
+    for (const auto& e : kEras) {
+        if (era != QString::fromUtf16(e.name) && era != QString(QChar(e.letter))) continue;
+        if (yearInEra < 1) return std::nullopt;
+        return validDate(e.firstYear + yearInEra - 1, m.captured(monthField).toInt(),
+                         m.captured(dayField).toInt());
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 // ---- locale forms
@@ -202,6 +241,8 @@ std::optional<QDate> DateForms::readDate(const QString& s, int* consumed) const 
     static const QRegularExpression twoRe(
         QStringLiteral(R"(^(\d{1,4})\s*([/\-])\s*(\d{1,2})(?![\d.:/\-]))"));
 
+    if (auto era = readEraDate(s, consumed)) return era;
+    if (*consumed > 0) return std::nullopt;
     QRegularExpressionMatch m = japaneseRe.match(s);
     if (m.hasMatch()) {
         *consumed = m.capturedLength(0);

@@ -46,7 +46,8 @@ class DateForms {
     QString weekdayName(const QDate& date) const;
     // Reads a date, a time, or a date followed by a time. Full-width characters
     // are accepted. Besides the locale's own form, 2001/1/31, 2001-01-31,
-    // 2001.1.31, 2001年1月31日, a weekday in brackets after the date, and times
+    // 2001.1.31, 2001年1月31日, Japanese era dates (平成13年1月31日, H13.1.31), a
+    // weekday in brackets after the date, and times
     // such as 12:34, 12:34:56, 午後1:05, 1:05 PM and 12時34分56秒 are read.
     std::optional<Moment> parse(const QString& text) const;
 

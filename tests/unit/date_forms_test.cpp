@@ -42,6 +42,11 @@ TEST(DateForms, ReadsCommonJapaneseForms) {
         {u"1800/2/28", u"1800/02/28"},
         {u"0100/1/1", u"0100/01/01"},
         {u"9999/12/31 23:59:59", u"9999/12/31 23:59:59"},
+        {u"平成13年1月31日", u"2001/01/31"},
+        {u"平成元年5月1日 10:00", u"1989/05/01 10:00:00"},
+        {u"令和２年２月２９日", u"2020/02/29"},
+        {u"H13.1.31", u"2001/01/31"},
+        {u"s64/1/7", u"1989/01/07"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(written(QString::fromUtf16(c.text)), QString::fromUtf16(c.expected))
@@ -51,7 +56,8 @@ TEST(DateForms, ReadsCommonJapaneseForms) {
 TEST(DateForms, RefusesTextsThatNameNoDate) {
     for (const char16_t* text :
          {u"", u"abc", u"2001/2/29", u"2001/13/1", u"2001/1/32", u"10000/1/1", u"0000/1/1",
-          u"2001/1/31 25:00", u"2001/1/31 12:60", u"2001/1/31 xyz", u"12", u"64.5", u"13:00 PM"})
+          u"2001/1/31 25:00", u"2001/1/31 12:60", u"2001/1/31 xyz", u"12", u"64.5", u"13:00 PM",
+          u"平成13年2月29日", u"X13.1.31"})
         EXPECT_FALSE(japanese.parse(QString::fromUtf16(text)).has_value())
             << QString::fromUtf16(text).toStdString();
 }
