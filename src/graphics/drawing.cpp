@@ -57,7 +57,7 @@ void line(Engine& e) {
         if (auto from = readPair(e, ops[1])) c->pen = *from;
     paintOn(e, c->widget(), [&](QPainter& p, Canvas& canvas) {
         p.setPen(drawingPen(e, canvas));
-        p.drawLine(QLineF(canvas.pen, end));
+        p.drawLine(canvas.pen.toPoint(), end.toPoint());
         canvas.pen = end;
     });
 }

@@ -50,6 +50,8 @@ void paintOn(Engine& e, QWidget* widget, const std::function<void(QPainter&, Can
 // The language's colour number as a Qt colour (negative: a system colour).
 QColor toQColor(qint32 colour);
 qint32 fromQColor(const QColor& c);
+// Lines and points land on whole pixels: the pen keeps fractions, the
+// device does not (QPointF::toPoint rounds to the nearest pixel).
 // A pen of the drawing colour and a canvas's line width, drawn like the
 // platform's pens (round ends).
 QPen drawingPen(Engine& e, const Canvas& canvas);

@@ -52,7 +52,7 @@ void walk(Engine& e, double distance) {
     if (!s.penUp) {
         paintOn(e, c->widget(), [&](QPainter& p, Canvas& canvas) {
             p.setPen(drawingPen(e, canvas));
-            p.drawLine(QLineF(canvas.pen, end));
+            p.drawLine(canvas.pen.toPoint(), end.toPoint());
         });
     }
     c->pen = end;
@@ -239,13 +239,19 @@ void widthItem(Engine& e) {
 
 // ---- functions that read the drawing state
 
+// The pen is kept to single precision, so its coordinates read with seven
+// significant digits.
+QString singleText(double v) {
+    return formatNumber(QString::number(v, 'g', 7).toDouble());
+}
+
 QString penX(Engine& e, const QString&) {
     Canvas* c = targetCanvas(e);
-    return formatNumber(c ? static_cast<float>(c->pen.x()) : 0);
+    return singleText(c ? c->pen.x() : 0);
 }
 QString penY(Engine& e, const QString&) {
     Canvas* c = targetCanvas(e);
-    return formatNumber(c ? static_cast<float>(c->pen.y()) : 0);
+    return singleText(c ? c->pen.y() : 0);
 }
 
 // «色（x，y）»: the colour of a pixel of the target (0, 0: at the pen);
