@@ -77,10 +77,8 @@ bool bothNumbers(const QString& a, const QString& b, double* x, double* y) {
     return true;
 }
 
-}  // namespace
-
-bool evaluateCondition(Engine& e, int mode, const QString& condition) {
-    QString left, right;
+ConditionForm splitCondition(int mode, const QString& condition) {
+    ConditionForm f;
     int pos = 0, len = 0;
     if (mode == 0) {
         const int found = findOperator(condition, &pos, &len);
@@ -95,18 +93,14 @@ bool evaluateCondition(Engine& e, int mode, const QString& condition) {
             pos = condition.indexOf(m);
             if (pos >= 0) break;
         }
-        if (pos < 0) {
-            e.reportError(3, kStyleWarning);
-            return false;
-        }
+        if (pos < 0) return f;
         len = 2;
     }
-    left = e.evaluateValue(condition.left(pos));
-    QString rightRaw = trimBlanks(condition.mid(pos + len));
-
-    const bool typeTest =
-        rightRaw.size() >= 2 && rightRaw.startsWith(u'"') && rightRaw.endsWith(u'"');
-    if (typeTest) {
+    f.valid = true;
+    f.left = condition.left(pos);
+    const QString rightRaw = trimBlanks(condition.mid(pos + len));
+    f.typeTest = rightRaw.size() >= 2 && rightRaw.startsWith(u'"') && rightRaw.endsWith(u'"');
+    if (f.typeTest) {
         const QString word = rightRaw.mid(1, rightRaw.size() - 2);
         static const QHash<QString, int> kTypeTests = {
             {QStringLiteral("存在する"), 10}, {QStringLiteral("ファイル"), 101},
@@ -116,21 +110,49 @@ bool evaluateCondition(Engine& e, int mode, const QString& condition) {
             {QStringLiteral("全角"), 16},     {QStringLiteral("数字"), 17},
             {QStringLiteral("文字"), 18},     {QStringLiteral("オブジェクト"), 20}};
         mode = kTypeTests.value(word, 19);
-        right = word;
     }
+    f.right = f.typeTest ? rightRaw.mid(1, rightRaw.size() - 2) : rightRaw;
     QString spaced = rightRaw;
     spaced.replace(u' ', kWideSpace);
-    QString lower, upper;
     if (int k = spaced.indexOf(QStringLiteral("　から　")); k >= 0) {
         mode = 6;
-        lower = e.evaluateValue(rightRaw.left(k));
-        upper = e.evaluateValue(rightRaw.mid(k + 4));
+        f.lower = rightRaw.left(k);
+        f.upper = rightRaw.mid(k + 4);
     } else if (int m = spaced.indexOf(QStringLiteral("　または　")); m >= 0) {
         mode = 7;
-        lower = e.evaluateValue(rightRaw.left(m));
-        upper = e.evaluateValue(rightRaw.mid(m + 5));
-    } else if (!typeTest) {
-        right = e.evaluateValue(rightRaw);
+        f.lower = rightRaw.left(m);
+        f.upper = rightRaw.mid(m + 5);
+    }
+    f.mode = mode;
+    return f;
+}
+
+// A condition inside a loop is split once: the form depends only on the text.
+const ConditionForm& conditionForm(Engine& e, int mode, const QString& condition) {
+    const QString key = QString::number(mode) + u':' + condition;
+    auto it = e.conditionForms.constFind(key);
+    if (it != e.conditionForms.constEnd()) return *it;
+    if (e.conditionForms.size() > 20000) e.conditionForms.clear();
+    return *e.conditionForms.insert(key, splitCondition(mode, condition));
+}
+
+}  // namespace
+
+bool evaluateCondition(Engine& e, int requestedMode, const QString& condition) {
+    const ConditionForm form = conditionForm(e, requestedMode, condition);
+    if (!form.valid) {
+        e.reportError(3, kStyleWarning);
+        return false;
+    }
+    int mode = form.mode;
+    QString left = e.evaluateValue(form.left);
+    QString right = form.right;
+    QString lower, upper;
+    if (mode == 6 || mode == 7) {
+        lower = e.evaluateValue(form.lower);
+        upper = e.evaluateValue(form.upper);
+    } else if (!form.typeTest) {
+        right = e.evaluateValue(form.right);
     }
 
     if (mode <= 5 && left != right) {
@@ -297,64 +319,80 @@ void runIfBlock(Engine& e, bool result) {
 
 }  // namespace
 
-void runIfStatement(Engine& e) {
-    const QString operand = trimBlanks(e.objectOperand);
+namespace {
+
+IfForm splitIfLine(const QString& operand) {
+    IfForm f;
     QString copy = operand;
     copy.replace(u' ', kWideSpace);
     const int nara = copy.indexOf(QStringLiteral("なら"));
     if (nara < 0) {
-        e.reportError(2, kStyleWarning);
-        return;
+        f.error = 2;
+        return f;
     }
     const int space = copy.lastIndexOf(kWideSpace, nara);
     if (space < 0) {
-        e.reportError(7, kStyleWarning);
-        return;
+        f.error = 7;
+        return f;
     }
-    const QString condition = operand.left(space);
+    f.condition = operand.left(space);
     const QString word = copy.mid(space + 1, nara - space - 1);
-    int mode = 0;
-    bool anyOf = false;
-    if (word == QStringLiteral("より上")) mode = 2;
-    else if (word == QStringLiteral("より下")) mode = 3;
-    else if (word == QStringLiteral("以上")) mode = 4;
-    else if (word == QStringLiteral("以下")) mode = 5;
-    else if (word == QStringLiteral("のどれか")) anyOf = true;
+    if (word == QStringLiteral("より上")) f.mode = 2;
+    else if (word == QStringLiteral("より下")) f.mode = 3;
+    else if (word == QStringLiteral("以上")) f.mode = 4;
+    else if (word == QStringLiteral("以下")) f.mode = 5;
+    else if (word == QStringLiteral("のどれか")) f.anyOf = true;
     else if (!word.isEmpty() && word != QStringLiteral("でない")) {
-        e.reportError(2, kStyleWarning);
-        return;
+        f.error = 2;
+        return f;
     }
 
-    QString whenTrue, whenFalse;
     const QString notWord = QStringLiteral("でないなら");
     const int notPos = copy.indexOf(notWord);
+    f.negated = notPos >= 0;
     if (notPos < 0) {
-        whenTrue = afterSeparator(operand, nara + 2);
+        f.whenTrue = afterSeparator(operand, nara + 2);
     } else if (nara < notPos) {
         int end = notPos;
         if (end > 0 && isSeparator(copy[end - 1])) --end;
         int start = nara + 2;
         if (start < copy.size() && isSeparator(copy[start])) ++start;
-        whenTrue = trimBlanks(operand.mid(start, std::max(0, end - start)));
-        whenFalse = afterSeparator(operand, notPos + notWord.size());
+        f.whenTrue = trimBlanks(operand.mid(start, std::max(0, end - start)));
+        f.whenFalse = afterSeparator(operand, notPos + notWord.size());
     } else {
         const int afterNot = notPos + notWord.size();
         const int further = copy.indexOf(QStringLiteral("なら"), afterNot);
         if (further < 0) {
-            whenFalse = afterSeparator(operand, afterNot);
+            f.whenFalse = afterSeparator(operand, afterNot);
         } else {
-            whenFalse = trimBlanks(operand.mid(afterNot, further - afterNot));
-            whenTrue = afterSeparator(operand, further + 2);
+            f.whenFalse = trimBlanks(operand.mid(afterNot, further - afterNot));
+            f.whenTrue = afterSeparator(operand, further + 2);
         }
     }
+    return f;
+}
 
-    bool result = evaluateCompound(e, mode, anyOf, condition);
-    if (!whenTrue.isEmpty() || !whenFalse.isEmpty()) {
-        const QString& chosen = result ? whenTrue : whenFalse;
+}  // namespace
+
+void runIfStatement(Engine& e) {
+    const QString operand = trimBlanks(e.objectOperand);
+    auto it = e.ifForms.constFind(operand);
+    if (it == e.ifForms.constEnd()) {
+        if (e.ifForms.size() > 20000) e.ifForms.clear();
+        it = e.ifForms.insert(operand, splitIfLine(operand));
+    }
+    const IfForm form = *it;
+    if (form.error) {
+        e.reportError(form.error, kStyleWarning);
+        return;
+    }
+    bool result = evaluateCompound(e, form.mode, form.anyOf, form.condition);
+    if (!form.whenTrue.isEmpty() || !form.whenFalse.isEmpty()) {
+        const QString& chosen = result ? form.whenTrue : form.whenFalse;
         if (!chosen.isEmpty()) e.runComnd(chosen);
         return;
     }
-    if (notPos >= 0) result = !result;
+    if (form.negated) result = !result;
     runIfBlock(e, result);
 }
 

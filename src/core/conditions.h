@@ -10,6 +10,26 @@ namespace vel {
 
 class Engine;
 
+// How a condition splits: its sides and test, before evaluation.
+struct ConditionForm {
+    bool valid = false;
+    int mode = 0;
+    bool typeTest = false;
+    QString left, right;   // unevaluated; for a type test `right` is the word
+    QString lower, upper;  // ranges and alternatives, unevaluated
+};
+
+// How a "もし" line splits: the condition, its comparison word and the
+// statements for true and false (both empty for the block form).
+struct IfForm {
+    int error = 0;  // 2 or 7 when the line is malformed
+    QString condition;
+    int mode = 0;
+    bool anyOf = false;
+    bool negated = false;  // the line holds "でないなら"
+    QString whenTrue, whenFalse;
+};
+
 // Runs a "もし" statement whose condition text is in the object operand.
 void runIfStatement(Engine& e);
 // Evaluates one condition; mode 0 finds the operator in the text, modes 2 to 5

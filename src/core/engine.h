@@ -13,6 +13,7 @@
 #include <random>
 #include <vector>
 
+#include "core/conditions.h"
 #include "core/keymap.h"
 #include "core/textops.h"
 #include "core/vocabulary.h"
@@ -212,6 +213,9 @@ public:
 
     // ---- block statements share these
     std::vector<int> blockDepth;
+    // Splits of condition texts and "もし" lines, kept per text.
+    QHash<QString, ConditionForm> conditionForms;
+    QHash<QString, IfForm> ifForms;
     void computeBlockDepth();
 
     // ---- operand slots of the current statement

@@ -2,6 +2,7 @@
 // and procedures, the branch "分岐", jumps to labels, waiting and ending.
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QThread>
 #include <QTimer>
@@ -167,8 +168,15 @@ void repeat(Engine& e) {
                       (!openEnded && count <= 0);
     if (!skip) {
         if (openEnded) {
+            // Window events run between passes; a hundred times a second is
+            // as often as anyone can tell, and costs loops nothing.
+            QElapsedTimer sinceEvents;
+            sinceEvents.start();
             while (runPass(e, loop)) {
-                e.processEvents();
+                if (sinceEvents.elapsed() >= 10) {
+                    e.processEvents();
+                    sinceEvents.restart();
+                }
                 if (!counter.isEmpty()) {
                     const double v = toNumber(e.getVariable(counter));
                     e.setVariable(counter, formatNumber(v + 1));

@@ -136,22 +136,26 @@ QString asciiHalfWidth(const QString& s) {
 
 namespace {
 
-// Reads a number at the start of `s` (already width-folded) from index i.
-// Returns the end index of what was read, and the value; end == i when nothing.
-int scanNumber(const QString& s, int i, double* value) {
+bool asciiDigit(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
+
+// Reads a number at index i of `s` (already width-folded). Returns the end
+// index of what was read; end == i when nothing reads.
+int scanNumber(QStringView s, int i, double* value) {
     const int n = s.size();
     int p = i;
     if (p + 1 < n && s[p] == u'&' && (s[p + 1] == u'H' || s[p + 1] == u'h')) {
         int q = p + 2;
         quint64 v = 0;
         int digits = 0;
-        while (q < n && isxdigit(s[q].toLatin1()) && s[q].unicode() < 128) {
-            v = v * 16 + QString(s[q]).toUInt(nullptr, 16);
+        while (q < n && s[q].unicode() < 128 && isxdigit(s[q].toLatin1())) {
+            const char c = s[q].toLatin1();
+            v = v * 16 + (c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
             ++q;
             ++digits;
         }
         if (digits == 0) return i;
-        // Up to eight digits are a 32-bit signed value, as the platform reads them.
+        // Up to four digits are a 16-bit value and up to eight a 32-bit one,
+        // both signed, as the platform reads them.
         if (digits <= 4)
             *value = static_cast<qint16>(static_cast<quint16>(v));
         else if (digits <= 8)
@@ -160,13 +164,20 @@ int scanNumber(const QString& s, int i, double* value) {
             *value = static_cast<double>(v);
         return q;
     }
-    int start = p;
-    if (p < n && (s[p] == u'+' || s[p] == u'-')) ++p;
+    const int start = p;
+    bool negative = false;
+    if (p < n && (s[p] == u'+' || s[p] == u'-')) negative = s[p++] == u'-';
     int mant = 0;
-    while (p < n && s[p].isDigit() && s[p].unicode() < 128) ++p, ++mant;
+    qint64 whole = 0;
+    while (p < n && asciiDigit(s[p])) {
+        if (mant < 18) whole = whole * 10 + (s[p].unicode() - '0');
+        ++p, ++mant;
+    }
+    bool simple = mant > 0 && mant < 16;
     if (p < n && s[p] == u'.') {
+        simple = false;
         ++p;
-        while (p < n && s[p].isDigit() && s[p].unicode() < 128) ++p, ++mant;
+        while (p < n && asciiDigit(s[p])) ++p, ++mant;
     }
     if (mant == 0) return i;
     int end = p;
@@ -174,8 +185,15 @@ int scanNumber(const QString& s, int i, double* value) {
         int q = p + 1;
         if (q < n && (s[q] == u'+' || s[q] == u'-')) ++q;
         int ed = 0;
-        while (q < n && s[q].isDigit() && s[q].unicode() < 128) ++q, ++ed;
-        if (ed > 0) end = q;
+        while (q < n && asciiDigit(s[q])) ++q, ++ed;
+        if (ed > 0) {
+            end = q;
+            simple = false;
+        }
+    }
+    if (simple) {
+        *value = negative ? -static_cast<double>(whole) : static_cast<double>(whole);
+        return end;
     }
     bool ok = false;
     *value = s.mid(start, end - start).toDouble(&ok);
@@ -183,43 +201,64 @@ int scanNumber(const QString& s, int i, double* value) {
     return end;
 }
 
-QString foldNumberText(const QString& s) {
-    QString r = asciiHalfWidth(s);
-    r.replace(QChar(0xFF0E), QChar(u'.'));  // already covered, kept for clarity
-    return r;
+bool plainAscii(const QString& s) {
+    for (QChar c : s)
+        if (c.unicode() >= 0x80) return false;
+    return true;
 }
 
 }  // namespace
 
+// Digits of either width with an optional sign: the common case, read
+// without building a folded copy.
+std::optional<double> parseSimpleInteger(const QString& s) {
+    const QChar* d = s.constData();
+    const int n = s.size();
+    int i = 0;
+    bool negative = false;
+    if (n > 0 && (d[0] == u'-' || d[0] == u'－' || d[0] == u'+' || d[0] == u'＋')) {
+        negative = d[0] == u'-' || d[0] == u'－';
+        i = 1;
+    }
+    if (i >= n || n - i > 15) return std::nullopt;
+    qint64 v = 0;
+    for (; i < n; ++i) {
+        const char16_t c = d[i].unicode();
+        if (c >= '0' && c <= '9')
+            v = v * 10 + (c - '0');
+        else if (c >= 0xFF10 && c <= 0xFF19)
+            v = v * 10 + (c - 0xFF10);
+        else
+            return std::nullopt;
+    }
+    return negative ? -static_cast<double>(v) : static_cast<double>(v);
+}
+
 std::optional<double> parseNumber(const QString& raw) {
     if (raw.isEmpty()) return std::nullopt;
-    QString s = trimBlanks(foldNumberText(raw));
+    if (auto v = parseSimpleInteger(raw)) return v;
+    // Plain ASCII text needs no width folding and no copy.
+    const QString folded = plainAscii(raw) ? raw : asciiHalfWidth(raw);
+    QStringView s(folded);
+    while (!s.isEmpty() && isTrimBlank(s.front())) s = s.mid(1);
+    while (!s.isEmpty() && isTrimBlank(s.back())) s.chop(1);
     if (s.isEmpty()) return std::nullopt;
     double v = 0;
-    int end = scanNumber(s, 0, &v);
+    const int end = scanNumber(s, 0, &v);
     if (end == 0 || end != s.size()) return std::nullopt;
     return v;
 }
 
 bool isNumeric(const QString& s) {
     if (s.isEmpty()) return false;
-    // Fast path for plain ASCII integers, the most common case in loops.
-    const QChar* d = s.constData();
-    int i = 0, n = s.size();
-    if (d[0] == u'-' || d[0] == u'+') i = 1;
-    if (i < n) {
-        int j = i;
-        while (j < n && d[j].unicode() >= '0' && d[j].unicode() <= '9') ++j;
-        if (j == n && j > i) return true;
-    }
     return parseNumber(s).has_value();
 }
 
 double toNumber(const QString& s) {
     if (auto v = parseNumber(s)) return *v;
-    QString t = trimLeftBlanks(foldNumberText(s));
+    const QString t = trimLeftBlanks(asciiHalfWidth(s));
     double v = 0;
-    int end = scanNumber(t, 0, &v);
+    const int end = scanNumber(t, 0, &v);
     return end == 0 ? 0.0 : v;
 }
 

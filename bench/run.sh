@@ -1,0 +1,6 @@
+#!/usr/bin/env bash
+# Builds Velmora and runs the benchmarks: bash bench/run.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/build.sh > /dev/null
+python3 bench/run.py build/velmora
