@@ -73,10 +73,8 @@ std::optional<qint64> wholeAmount(double v) {
 QString now(Engine& e, const QString& argument) {
     if (trimBlanks(argument).isEmpty()) return forms().dateTimeText(momentNow());
     const QStringList parts = e.splitArguments(argument, false);
-    if (parts.size() < 3 || trimBlanks(parts[2]).isEmpty()) {
-        e.reportError(34, kStyleWarning);
+    if (missing(e, parts.value(0)) || missing(e, parts.value(1)) || missing(e, parts.value(2)))
         return QString();
-    }
     double v[6] = {0, 0, 0, 0, 0, 0};
     for (int i = 0; i < 6 && i < parts.size(); ++i) v[i] = e.evaluateNumber(parts[i]);
     const auto m = composeMoment(v[0], v[1], v[2], v[3], v[4], v[5]);
