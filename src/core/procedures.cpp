@@ -63,6 +63,31 @@ void declare(Engine& e) {
     }
 }
 
+// Passes every box on to the host's interface and notes whether the user
+// stopped the program from an error report.
+class StopWatchUi : public UiHost {
+  public:
+    explicit StopWatchUi(UiHost& inner) : inner_(inner) {}
+    bool stopped = false;
+    int messageBox(const QString& text, const QString& title, int style) override {
+        return inner_.messageBox(text, title, style);
+    }
+    int errorBox(const QString& text, const QString& title, int style) override {
+        const int answer = inner_.errorBox(text, title, style);
+        if (answer == kCancel) stopped = true;
+        return answer;
+    }
+    bool inputBox(const QString& prompt, const QString& title, const QString& initial,
+                  QString* answer) override {
+        return inner_.inputBox(prompt, title, initial, answer);
+    }
+    void processEvents() override { inner_.processEvents(); }
+    void setApplicationTitle(const QString& title) override { inner_.setApplicationTitle(title); }
+
+  private:
+    UiHost& inner_;
+};
+
 // «「ファイル」を実行»: runs another script with the variables, objects and
 // settings of this one; "終了" there ends only the sub-program.
 void runSubProgram(Engine& e) {
@@ -84,7 +109,11 @@ void runSubProgram(Engine& e) {
     e.lineIndexMain = 0;
     e.lineIndexProc = 0;
     e.includeMap = QStringLiteral("-1,") + file + kCrLf;
+    UiHost& host = e.ui();
+    StopWatchUi watch(host);
+    e.setUiHost(&watch);
     e.run(text, 0, file, true);
+    e.setUiHost(&host);
 
     e.programLines = savedLines;
     e.prepareLines();
@@ -97,6 +126,12 @@ void runSubProgram(Engine& e) {
     e.leaveProcedure = e.leaveLoop = e.leaveIf = e.jumpTaken = false;
     // The caller is still running, whatever the nested run left behind.
     e.runState = savedState;
+    // Cancel in an error report stops the whole program, not only the
+    // sub-program whose end clears the stop.
+    if (watch.stopped) {
+        e.stopRequested = true;
+        e.runState = 3;
+    }
 }
 
 // Apostrophes that stand outside 「」 and （） mark comments; inside them they

@@ -13,10 +13,11 @@ namespace {
 class RecordingUi : public UiHost {
   public:
     QStringList errors;
+    int errorAnswer = kOk;
     int messageBox(const QString&, const QString&, int) override { return kOk; }
     int errorBox(const QString& text, const QString&, int) override {
         errors << text;
-        return kOk;
+        return errorAnswer;
     }
     bool inputBox(const QString&, const QString&, const QString&, QString*) override {
         return false;
@@ -99,6 +100,18 @@ TEST_F(ProcedureStatementTest, TheCallerKeepsRunningDuringASubProgram) {
     engine.runComnd(QStringLiteral("「%1」を実行").arg(sub));
     EXPECT_EQ(engine.runState, 0);
     EXPECT_FALSE(engine.stopRequested);
+}
+
+TEST_F(ProcedureStatementTest, CancelInASubProgramStopsTheWholeProgram) {
+    const QString sub = write(QStringLiteral("sub.txt"), QStringLiteral("ほげ\r\n子は、1\r\n"));
+    ui.errorAnswer = kCancel;
+    run(QStringLiteral("「%1」を実行\r\n親は、1\r\n").arg(sub));
+    EXPECT_EQ(ui.errors.size(), 1);
+    EXPECT_EQ(engine.getVariable(QStringLiteral("子")), kNotFound);
+    EXPECT_EQ(engine.getVariable(QStringLiteral("親")), kNotFound);
+    EXPECT_TRUE(engine.stopRequested);
+    // The host's own interface is back in place.
+    EXPECT_EQ(&engine.ui(), &ui);
 }
 
 TEST_F(ProcedureStatementTest, MissingFilesAreReported) {
