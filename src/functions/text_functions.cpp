@@ -40,11 +40,12 @@ KeyStateProbe keyProbe = nullptr;
 
 // ---------------------------------------------------------------- arguments
 
-// The evaluated arguments of a call, at least `count` of them (missing ones
-// are empty).
+// The first `count` arguments of a call, evaluated; missing ones are empty and
+// parts beyond them are dropped unevaluated.
 QStringList evaluatedArguments(Engine& e, const QString& argument, int count) {
-    QStringList parts = e.splitArguments(argument, true);
-    while (parts.size() < count) parts << QString();
+    const QStringList raw = splitTopLevel(argument);
+    QStringList parts;
+    for (int i = 0; i < count; ++i) parts << (i < raw.size() ? e.evaluateValue(raw[i]) : QString());
     return parts;
 }
 
@@ -123,10 +124,11 @@ QString rightPart(Engine& e, const QString& argument) {
 // «真ん中（テキスト、開始[、長さ]）»: from start, length characters or to the
 // end; a call without any comma gives nothing.
 QString middlePart(Engine& e, const QString& argument) {
-    const QStringList a = e.splitArguments(argument, true);
-    if (a.size() < 2) return QString();
+    const qsizetype given = splitTopLevel(argument).size();
+    if (given < 2) return QString();
+    const QStringList a = evaluatedArguments(e, argument, 3);
     const qint64 start = wholeOf(a[1]);
-    const bool hasLength = a.size() >= 3;
+    const bool hasLength = given >= 3;
     const qint64 length = hasLength ? wholeOf(a[2]) : 0;
     if (start < 1 || length < 0) {
         e.reportError(31, kStyleWarning);
