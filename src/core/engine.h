@@ -159,6 +159,9 @@ public:
     void runComnd(const QString& statement);
     int parse(const QString& statement);
     QStringList extractParticleOperands(const QStringList& words);
+    // The text form: words and operands joined with TAB; the verb becomes the
+    // last part of the statement text.
+    QString extractParticleOperandsText(const QString& tabWords);
     QString extractParticleOperand(const QString& word) {
         return extractParticleOperands({word}).value(0);
     }

@@ -161,4 +161,10 @@ QStringList Engine::extractParticleOperands(const QStringList& words) {
     return values;
 }
 
+QString Engine::extractParticleOperandsText(const QString& tabWords) {
+    const QStringList operands = extractParticleOperands(tabWords.split(u'\t'));
+    verb = statementText.split(kMark).back();
+    return operands.join(u'\t');
+}
+
 }  // namespace vel

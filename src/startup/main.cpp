@@ -1,8 +1,11 @@
 // The run-time executable: chooses console or window mode, reads the command
 // line and runs the script it names; the process ends when the script does.
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <cstdio>
+#include <unistd.h>
 
 #include "core/engine.h"
 #include "dialogs/message_boxes.h"
@@ -48,6 +51,15 @@ int main(int argc, char** argv) {
     // Windows still exist without a display, on the offscreen platform.
     if (!displayAvailable() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Qt warns on every start when the session has no runtime folder.
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        const QByteArray dir = QDir::tempPath().toLocal8Bit() + "/velmora-runtime-" +
+                               QByteArray::number(static_cast<qlonglong>(getuid()));
+        QDir().mkpath(QString::fromLocal8Bit(dir));
+        QFile::setPermissions(QString::fromLocal8Bit(dir),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", dir);
+    }
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("velmora"));

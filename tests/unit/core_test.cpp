@@ -211,3 +211,43 @@ TEST(SettingsStore, StoresScrambledAndReplacesInPlace) {
 
 }  // namespace
 }  // namespace vel
+
+namespace vel {
+namespace {
+
+TEST_F(EngineTest, ParticleOperandsInBothForms) {
+    engine.parse(QStringLiteral("「a」を「b」へ「c」で保存"));
+    EXPECT_EQ(engine.verb, QStringLiteral("「c」で保存"));
+    EXPECT_EQ(engine.extractParticleOperand(QStringLiteral("で")), QStringLiteral("「c」"));
+    EXPECT_EQ(engine.objectOperand, QStringLiteral("「a」"));
+    EXPECT_EQ(engine.targetOperand, QStringLiteral("「b」"));
+    engine.parse(QStringLiteral("AとBを交換"));
+    EXPECT_EQ(engine.extractParticleOperandsText(QStringLiteral("と\tから")),
+              QStringLiteral("A\t"));
+    EXPECT_EQ(engine.objectOperand, QStringLiteral("B"));
+    EXPECT_EQ(engine.verb, QStringLiteral("交換"));
+    EXPECT_EQ(engine.parse(QStringLiteral("右へ　９０")), 0);
+    EXPECT_EQ(engine.verb, QStringLiteral("右へ"));
+    EXPECT_EQ(engine.objectOperand, QStringLiteral("９０"));
+    EXPECT_EQ(engine.parse(QStringLiteral("点数は、８０")), 1);
+    EXPECT_EQ(engine.verb, QStringLiteral("点数"));
+    EXPECT_EQ(engine.parse(QStringLiteral("xは、「aを」")), 1);
+    EXPECT_EQ(engine.parse(QStringLiteral("xは、aを表示")), 0);
+    EXPECT_EQ(engine.parse(QStringLiteral("x = 5")), 1);
+    EXPECT_EQ(engine.verb, QStringLiteral("x "));
+}
+
+TEST(Tables, DictionaryLinesAndCsv) {
+    EXPECT_EQ(dictionaryLineSet(QString(), QStringLiteral("a"), QStringLiteral("1")),
+              QStringLiteral("a=1"));
+    EXPECT_EQ(dictionaryLineSet(QStringLiteral("a=1\r\nb=2"), QStringLiteral("b"),
+                                QStringLiteral("3")),
+              QStringLiteral("a=1\r\nb=3"));
+    EXPECT_EQ(dictionaryLineSet(QStringLiteral("a=1"), QStringLiteral("c"), QStringLiteral("3")),
+              QStringLiteral("a=1\r\nc=3"));
+    EXPECT_EQ(csvToList(QStringLiteral("1,\"x,y\",z")), QStringLiteral("1,x{**}y,z"));
+    EXPECT_EQ(listToCsv(QStringLiteral("1,x{**}y,z")), QStringLiteral("1,\"x,y\",\"z\""));
+}
+
+}  // namespace
+}  // namespace vel
