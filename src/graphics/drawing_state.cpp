@@ -217,6 +217,15 @@ void windowLoaded(Engine& e, QWidget* window) {
     if (t && t->parentWidget() == window) centreTurtleOn(e, c->pen);
 }
 
+QPointF PenPosition(QWidget* target) {
+    Canvas* c = Canvas::of(target);
+    return c ? c->pen : QPointF();
+}
+
+void setPenPosition(QWidget* target, QPointF at) {
+    if (Canvas* c = Canvas::of(target)) c->pen = at;
+}
+
 void backgroundChanged(QWidget* widget) {
     if (Canvas* c = Canvas::existing(widget)) c->erase();
 }

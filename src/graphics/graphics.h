@@ -5,6 +5,7 @@
 // this subsystem about turtles and loaded windows through the functions below.
 #pragma once
 
+#include <QPointF>
 #include <QRegion>
 #include <QString>
 
@@ -43,6 +44,10 @@ void windowLoaded(Engine& e, QWidget* window);
 // The object layer calls this when an object's background colour changes:
 // its drawing is erased so the new colour shows.
 void backgroundChanged(QWidget* widget);
+// The pen position of a window or picture object: where drawing goes next
+// and where controls created inside a picture object are placed.
+QPointF PenPosition(QWidget* target);
+void setPenPosition(QWidget* target, QPointF at);
 // Clears an object as «…をクリア» does; false when it has nothing to clear.
 bool clearObject(Engine& e, QObject* object);
 

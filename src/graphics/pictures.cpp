@@ -90,7 +90,9 @@ void jpegProgressiveItem(Engine& e) {
 void jpegQualityItem(Engine& e) {
     const QString value = e.evaluateValue(e.objectOperand);
     if (const auto n = parseNumber(value)) {
-        state(e).jpegQuality = static_cast<qint16>(toInt32(*n));
+        // Beyond the 16-bit range the number is held at its end rather than
+        // wrapped round into an unrelated quality.
+        state(e).jpegQuality = static_cast<int>(std::clamp(roundHalfEven(*n), -32768.0, 32767.0));
         return;
     }
     e.reportError(8, kStyleInfo, e.objectOperand);

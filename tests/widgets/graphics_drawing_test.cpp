@@ -61,6 +61,7 @@ class GraphicsDrawingTest : public QObject {
         QCOMPARE(at(img, 70, 30), kWhite);
         QCOMPARE(rig.value(QStringLiteral("カメの横")), QStringLiteral("120"));
         QCOMPARE(rig.value(QStringLiteral("カメの縦")), QStringLiteral("80"));
+        QCOMPARE(vel::PenPosition(rig.objects.window.get()), QPointF(120, 80));
         // The next line starts where the last one ended.
         rig.run(QStringLiteral("120，150で線"));
         QCOMPARE(at(rig.shown(), 120, 115), kBlack);

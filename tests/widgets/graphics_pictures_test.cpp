@@ -208,6 +208,12 @@ class GraphicsPicturesTest : public QObject {
         QVERIFY(vel::SavePictureTo(rig.engine, w, file("np.jpg")));
         QVERIFY(!bytes("np.jpg").contains("\xFF\xC2"));
         QVERIFY(rig.ui.errors.isEmpty());
+        // Qualities beyond what the writer takes are held at its ends.
+        rig.run(QStringLiteral("JPEG圧縮率は、７００００"));
+        QVERIFY(vel::SavePictureTo(rig.engine, w, file("q100.jpg")));
+        rig.run(QStringLiteral("JPEG圧縮率は、１００"));
+        QVERIFY(vel::SavePictureTo(rig.engine, w, file("q100b.jpg")));
+        QCOMPARE(bytes("q100.jpg"), bytes("q100b.jpg"));
         // A text that is no number is reported; for progressive it switches on.
         rig.run(QStringLiteral("JPEG圧縮率は、「たかい」\nJPEGプログレッシブは、「はい」"));
         QCOMPARE(rig.ui.errors.size(), 2);
