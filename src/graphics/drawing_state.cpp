@@ -21,7 +21,8 @@ void GraphicsState::resetForRun() {
     heading = 90;
     penUp = true;
     shapeMode = true;
-    if (ownTurtle && turtle) delete turtle.data();
+    for (const QPointer<QWidget>& t : ownTurtles) delete t.data();
+    ownTurtles.clear();
     turtle = nullptr;
     ownTurtle = false;
     branchStack = {};
@@ -178,43 +179,56 @@ qint32 DrawingColour(Engine& e) {
     return state(e).drawingColour;
 }
 
-QWidget* TurtleImage(Engine& e) {
+// Our own turtle on a widget: the first element of its turtle array when
+// the object layer names none, hidden until «出て», centred on the pen.
+QWidget* ownTurtleOn(Engine& e, QWidget* w) {
     GraphicsState& s = state(e);
-    if (s.turtle) return s.turtle;
-    // No turtle named by the object layer: keep one of our own on the target,
-    // hidden until «出て», centred on the pen.
-    QWidget* w = target(e);
-    if (!w) return nullptr;
+    for (const QPointer<QWidget>& t : s.ownTurtles)
+        if (t && t->parentWidget() == w) return t;
     auto* label = new QLabel(w);
     label->setObjectName(QStringLiteral("MainIcon0"));
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     label->hide();
-    s.turtle = label;
-    s.ownTurtle = true;
     label->setPixmap(QPixmap::fromImage(turtleIcon(turtleIconId(s.heading))));
     label->resize(label->pixmap().size());
-    centreTurtleOn(e, targetCanvas(e)->pen);
+    s.ownTurtles.append(label);
+    const QPointF pen = Canvas::of(w)->pen;
+    label->move(static_cast<int>(std::lround(pen.x() - label->width() / 2.0)),
+                static_cast<int>(std::lround(pen.y() - label->height() / 2.0)));
     return label;
+}
+
+QWidget* TurtleImage(Engine& e) {
+    GraphicsState& s = state(e);
+    if (s.turtle) return s.turtle;
+    QWidget* w = target(e);
+    if (!w) return nullptr;
+    targetCanvas(e);
+    s.turtle = ownTurtleOn(e, w);
+    s.ownTurtle = true;
+    return s.turtle;
 }
 
 void setTurtleImage(Engine& e, QObject* image) {
     GraphicsState& s = state(e);
     auto* w = qobject_cast<QWidget*>(image);
     if (w == s.turtle) return;
-    if (s.ownTurtle && s.turtle) delete s.turtle.data();
     s.turtle = w;
     s.ownTurtle = false;
     if (w && s.shapeMode) showTurtleShape(e);
 }
 
+// A window that finished loading centres its pen, and its first turtle
+// becomes the turtle, centred too.
 void windowLoaded(Engine& e, QWidget* window) {
     if (!window) return;
     Canvas* c = Canvas::of(window);
     GraphicsState& s = state(e);
     if (!s.canvases.contains(c)) s.canvases.append(c);
     c->pen = QPointF(window->width() / 2.0, window->height() / 2.0);
-    QWidget* t = s.turtle;
-    if (t && t->parentWidget() == window) centreTurtleOn(e, c->pen);
+    s.turtle = ownTurtleOn(e, window);
+    s.ownTurtle = true;
+    centreTurtleOn(e, c->pen);
 }
 
 QPointF PenPosition(QWidget* target) {

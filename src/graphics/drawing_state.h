@@ -30,6 +30,8 @@ struct GraphicsState {
     bool shapeMode = true;  // the built-in turtle picture, re-chosen by heading
     QPointer<QWidget> turtle;
     bool ownTurtle = false;  // the turtle widget is ours, not the object layer's
+    // Our turtles, one per window that had none from the object layer.
+    QList<QPointer<QWidget>> ownTurtles;
     std::array<std::array<float, 3>, 31> branchStack{};
     // Canvases drawn on in this run: a new run starts with clean windows.
     QList<QPointer<Canvas>> canvases;

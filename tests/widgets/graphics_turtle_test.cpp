@@ -263,6 +263,24 @@ class GraphicsTurtleTest : public QObject {
         QCOMPARE(labelPicture(turtle), vel::graphics::turtleIcon(2045));
     }
 
+    void eachLoadedWindowBringsItsOwnCentredTurtle() {
+        Rig rig;
+        QWidget* first = vel::TurtleImage(rig.engine);
+        QWidget second;
+        second.resize(300, 100);
+        rig.objects.setDrawingTarget(&second);
+        vel::windowLoaded(rig.engine, &second);
+        QWidget* turtle = vel::TurtleImage(rig.engine);
+        QVERIFY(turtle != first);
+        QCOMPARE(turtle->parentWidget(), &second);
+        QCOMPARE(centreOf(turtle), QPoint(150, 50));
+        QCOMPARE(vel::PenPosition(&second), QPointF(150, 50));
+        // The first window keeps its own turtle where it was.
+        QCOMPARE(first->parentWidget(), rig.objects.window.get());
+        QCOMPARE(centreOf(first), QPoint(100, 100));
+        rig.objects.setDrawingTarget(nullptr);
+    }
+
     void aTurtleNamedByTheObjectLayerIsUsed() {
         Rig rig;
         QLabel* image = rig.objects.addImage(QStringLiteral("カメ2"));
