@@ -57,6 +57,9 @@ def main():
         env = dict(os.environ)
         env.pop("DISPLAY", None)
         env.pop("WAYLAND_DISPLAY", None)
+        # Tests must not depend on the developer's own settings.
+        for name in ("VELMORA_LOCALE", "VELMORA_CODEPAGE", "VELMORA_MECAB_DICDIR"):
+            env.pop(name, None)
         env["QT_QPA_PLATFORM"] = "offscreen"
         env["VELMORA_SETTINGS_FILE"] = os.path.join(tmp, "settings.qrf")
         env["XDG_RUNTIME_DIR"] = tmp

@@ -269,6 +269,8 @@ private:
     QHash<QString, std::vector<ArithToken>> expressionCache_;
     QHash<QString, ParsedStatement> parseCache_;
     int errorCount_ = 0;
+    int callDepth_ = 0;
+    static constexpr int kMaxCallDepth = 50000;
 };
 
 // Core handler groups.

@@ -135,6 +135,17 @@ bool Engine::procedureCall(const QString& name, QObject* source) {
     const Procedure* found = procedureTable.find(name);
     if (!found) return false;
     const Procedure proc = *found;
+    // A runaway recursion ends with a report instead of exhausting the stack.
+    if (callDepth_ >= kMaxCallDepth) {
+        reportError(QStringLiteral("手順の呼び出しが深すぎます。\\n%1"), kStyleError, name);
+        stopRequested = true;
+        return true;
+    }
+    struct DepthGuard {
+        int& depth;
+        explicit DepthGuard(int& d) : depth(d) { ++depth; }
+        ~DepthGuard() { --depth; }
+    } depthGuard(callDepth_);
     if (source) objects_->procedureSource(source);
 
     KeyMap<QString> savedLocals = std::move(localVariables);

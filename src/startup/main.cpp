@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <cstdio>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "core/engine.h"
@@ -21,6 +22,28 @@ bool displayAvailable() {
     return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
+// Scripts recurse through the interpreter's own calls, so a deep recursion of
+// procedures needs a deep native stack. The main thread's stack is sized when
+// the process starts: raise the limit and start again once.
+void ensureDeepStack(char** argv) {
+    constexpr rlim_t kWanted = 512ull * 1024 * 1024;
+    const bool restarted = qEnvironmentVariableIsSet("VELMORA_STACK_RAISED");
+    qunsetenv("VELMORA_STACK_RAISED");
+    if (restarted) return;
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_STACK, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
+        limit.rlim_cur >= kWanted)
+        return;
+    const rlim_t wanted =
+        (limit.rlim_max == RLIM_INFINITY || limit.rlim_max >= kWanted) ? kWanted : limit.rlim_max;
+    if (wanted <= limit.rlim_cur) return;
+    limit.rlim_cur = wanted;
+    if (setrlimit(RLIMIT_STACK, &limit) != 0) return;
+    qputenv("VELMORA_STACK_RAISED", "1");
+    execv("/proc/self/exe", argv);
+    qunsetenv("VELMORA_STACK_RAISED");  // exec failed: go on with the stack we have
+}
+
 void print(FILE* stream, const QString& text) {
     const QByteArray bytes = text.toUtf8();
     fwrite(bytes.constData(), 1, bytes.size(), stream);
@@ -29,6 +52,7 @@ void print(FILE* stream, const QString& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    ensureDeepStack(argv);
     // Read our arguments before Qt sees them: Qt removes options it knows.
     QStringList args;
     for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
