@@ -2,6 +2,7 @@
 
 #include "functions/functions.h"
 #include "graphics/graphics.h"
+#include "objects/sendkeys.h"
 #include "statements/display.h"
 
 namespace vel {
@@ -17,11 +18,9 @@ void installHandlerGroups(Engine& engine) {
     engine.addHandlers(registerComposeHandlers);
     engine.addHandlers(registerPictureHandlers);
     engine.addHandlers(registerTurtleHandlers);
+    installObjectHandlers(engine);
 }
 
-std::unique_ptr<ObjectLayer> createObjectLayer(Engine& engine) {
-    (void)engine;
-    return nullptr;
-}
+std::unique_ptr<ObjectLayer> createObjectLayer(Engine& engine) { return makeObjectLayer(engine); }
 
 }  // namespace vel
