@@ -1,6 +1,8 @@
 // Drawing statements on real widgets, checked pixel by pixel: circle, line,
 // box, text, point, flood fill, clear, and the drawing surviving repaints and
 // resizes.
+#include <QComboBox>
+#include <QListWidget>
 #include <QtTest>
 
 #include "graphics_harness.h"
@@ -181,6 +183,46 @@ class GraphicsDrawingTest : public QObject {
         QCOMPARE(rig.engine.errorNumber, 0);
         QVERIFY(rig.engine.lastErrorMessage.isEmpty());
         QCOMPARE(at(rig.shown(), 50, 10), kBlack);
+    }
+
+    void withoutATargetSomeStatementsSkipAndSomeFail() {
+        Rig rig;
+        QObject notAWidget;
+        rig.objects.target = &notAWidget;
+        // Circle, line, box, text and point skip silently.
+        rig.run(QStringLiteral("10，10で円\n10，10で線\n10，10で四角形\n「あ」を書け\n10，10で点"));
+        QVERIFY(rig.ui.errors.isEmpty());
+        // Stamp, large stamp, flood fill and clear end with a report.
+        rig.run(QStringLiteral("スタンプ\n２，２で大きくスタンプ\n塗れ\nクリア"));
+        QCOMPARE(rig.ui.errors.size(), 4);
+        QCOMPARE(rig.engine.errorNumber, 999);
+    }
+
+    void clearOfControlsEmptiesThem() {
+        Rig rig;
+        auto* list = new QListWidget(rig.objects.window.get());
+        list->addItems({QStringLiteral("a"), QStringLiteral("b")});
+        rig.objects.names.insert(QStringLiteral("リスト1"), list);
+        auto* combo = new QComboBox(rig.objects.window.get());
+        combo->addItems({QStringLiteral("a"), QStringLiteral("b")});
+        rig.objects.names.insert(QStringLiteral("選択リスト1"), combo);
+        rig.objects.addImage(QStringLiteral("イメージ1"));
+        rig.run(QStringLiteral("リスト1をクリア\n選択リスト1をクリア"));
+        QCOMPARE(list->count(), 0);
+        QCOMPARE(combo->count(), 0);
+        QVERIFY(rig.ui.errors.isEmpty());
+        // An image control has nothing to clear; an unknown name is reported.
+        rig.run(QStringLiteral("イメージ1をクリア"));
+        QCOMPARE(rig.engine.errorNumber, 999);
+        rig.run(QStringLiteral("リスト9をクリア"));
+        QCOMPARE(rig.engine.errorNumber, 104);
+        // A picture object loses its drawing and its line width.
+        QWidget* pic = rig.objects.addPicture(QStringLiteral("絵1"), QRect(0, 0, 50, 50));
+        rig.run(QStringLiteral("場所は、絵1\n太さは、４\n0，10から49，10で線\n絵1をクリア"));
+        QCOMPARE(at(pic->grab().toImage(), 20, 10), kWhite);
+        rig.run(QStringLiteral("0，30から49，30で線"));
+        QCOMPARE(at(pic->grab().toImage(), 20, 30), kBlack);
+        QCOMPARE(at(pic->grab().toImage(), 20, 31), kWhite);
     }
 
     void drawingSurvivesRepaintAndResize() {
