@@ -70,6 +70,8 @@ const QStringList& alignWords() {
 
 }  // namespace
 
+void styleButton(QWidget* w);
+
 // ---------------------------------------------------------------- text helpers
 
 QString captionOf(QObject* o) {
@@ -290,12 +292,19 @@ bool ObjectModel::commonSet(QObject* o, const QString& word, const QString& raw,
         pal.setColor(foreRole(k), c);
         pal.setColor(QPalette::WindowText, c);
         w->setPalette(pal);
+        if (o->property("velGraphical").toBool()) styleButton(w);
         return true;
     }
     if (word == W(u"背景")) {
         const qint32 colour = engine.parseColour(raw);
         const QColor c = qtColour(colour);
-        if (k == Kind::Button) o->setProperty("velGraphical", true);
+        if (k == Kind::Button) {
+            // The graphical variant: a flat button in the script's colour.
+            o->setProperty("velGraphical", true);
+            o->setProperty("velBack", colour);
+            styleButton(w);
+            return true;
+        }
         QPalette pal = w->palette();
         pal.setColor(backRole(k), c);
         if (k != Kind::Label || w->autoFillBackground()) pal.setColor(QPalette::Window, c);
@@ -381,6 +390,15 @@ bool ObjectModel::commonSet(QObject* o, const QString& word, const QString& raw,
         return true;
     }
     return false;
+}
+
+// A graphical button is drawn flat in its own colours.
+void styleButton(QWidget* w) {
+    const QColor back = qtColour(w->property("velBack").toInt());
+    const QColor fore = w->palette().color(QPalette::ButtonText);
+    w->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: %2; "
+                                    "border: 1px solid #808080; }")
+                         .arg(back.name(), fore.name()));
 }
 
 // Docks a control to one side of its container, as aligned picture boxes are.
