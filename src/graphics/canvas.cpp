@@ -92,7 +92,10 @@ bool Canvas::eventFilter(QObject* watched, QEvent* event) {
         QPainter p(widget_);
         const QRect area = static_cast<QPaintEvent*>(event)->rect();
         p.drawImage(area, image_, area);
-        return true;
+        p.end();
+        // The widget still paints what it draws over its background (a
+        // border, a repaint event of its own).
+        return false;
     }
     return false;
 }
