@@ -5,31 +5,13 @@
 #include <QTemporaryDir>
 
 #include "core/engine.h"
+#include "recording_ui.h"
 #include "core/kana.h"
 #include "platform/settings_store.h"
 #include "platform/textcodec.h"
 
 namespace vel {
 namespace {
-
-// A user interface that records every box instead of showing it.
-class RecordingUi : public UiHost {
-public:
-    QStringList messages, errors;
-    int answer = kOk;
-    int messageBox(const QString& text, const QString&, int) override {
-        messages << text;
-        return answer;
-    }
-    int errorBox(const QString& text, const QString&, int) override {
-        errors << text;
-        return kOk;
-    }
-    bool inputBox(const QString&, const QString&, const QString&, QString* a) override {
-        *a = QStringLiteral("typed");
-        return true;
-    }
-};
 
 class EngineTest : public ::testing::Test {
 protected:

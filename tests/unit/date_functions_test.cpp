@@ -5,24 +5,11 @@
 #include <QTemporaryDir>
 
 #include "core/engine.h"
+#include "recording_ui.h"
 #include "functions/functions.h"
 
 namespace vel {
 namespace {
-
-// A user interface that records error reports instead of showing them.
-class ErrorRecorder : public UiHost {
-  public:
-    QStringList errors;
-    int messageBox(const QString&, const QString&, int) override { return kOk; }
-    int errorBox(const QString& text, const QString&, int) override {
-        errors << text;
-        return kOk;
-    }
-    bool inputBox(const QString&, const QString&, const QString&, QString*) override {
-        return false;
-    }
-};
 
 class DateFunctionsTest : public ::testing::Test {
   protected:
@@ -46,7 +33,7 @@ class DateFunctionsTest : public ::testing::Test {
     QString value(const char16_t* text) { return engine.evaluateValue(QString::fromUtf16(text)); }
 
     QTemporaryDir dir;
-    ErrorRecorder ui;
+    RecordingUi ui;
     Engine engine;
     QByteArray saved;
     bool hadLocale = false;

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "core/engine.h"
+#include "recording_ui.h"
 #include "platform/settings_store.h"
 
 namespace vel {
@@ -106,20 +107,6 @@ TEST(ForeignCallTest, ArgumentsArriveInOrder) {
     ASSERT_EQ(callForeignFunction(VELMORA_TESTLIB, "vt_add", args, &result), ForeignCallStatus::Ok);
     EXPECT_EQ(result, -4);
 }
-
-// A user interface that records every error report.
-class RecordingUi : public UiHost {
-  public:
-    QStringList errors;
-    int messageBox(const QString&, const QString&, int) override { return kOk; }
-    int errorBox(const QString& text, const QString&, int) override {
-        errors << text;
-        return kOk;
-    }
-    bool inputBox(const QString&, const QString&, const QString&, QString*) override {
-        return false;
-    }
-};
 
 class LibraryStatementTest : public ::testing::Test {
   protected:

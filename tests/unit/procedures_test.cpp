@@ -6,23 +6,10 @@
 #include <QTemporaryDir>
 
 #include "core/engine.h"
+#include "recording_ui.h"
 
 namespace vel {
 namespace {
-
-class RecordingUi : public UiHost {
-  public:
-    QStringList errors;
-    int errorAnswer = kOk;
-    int messageBox(const QString&, const QString&, int) override { return kOk; }
-    int errorBox(const QString& text, const QString&, int) override {
-        errors << text;
-        return errorAnswer;
-    }
-    bool inputBox(const QString&, const QString&, const QString&, QString*) override {
-        return false;
-    }
-};
 
 class ProcedureStatementTest : public ::testing::Test {
   protected:

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "core/engine.h"
+#include "recording_ui.h"
 #include "functions/functions.h"
 #include "functions/furigana.h"
 #include "functions/text_format.h"
@@ -15,19 +16,6 @@
 
 namespace vel {
 namespace {
-
-class QuietUi : public UiHost {
-  public:
-    QStringList errors;
-    int messageBox(const QString&, const QString&, int) override { return kOk; }
-    int errorBox(const QString& text, const QString&, int) override {
-        errors << text;
-        return kOk;
-    }
-    bool inputBox(const QString&, const QString&, const QString&, QString*) override {
-        return false;
-    }
-};
 
 class TextFunctionsTest : public ::testing::Test {
   protected:
@@ -46,7 +34,7 @@ class TextFunctionsTest : public ::testing::Test {
         return n;
     }
     QTemporaryDir dir;
-    QuietUi ui;
+    RecordingUi ui;
     Engine engine;
 };
 
