@@ -92,6 +92,7 @@ SentKey charKey(QChar c, Qt::KeyboardModifiers mods) {
     } else {
         k.key = Qt::Key_unknown;
     }
+    if ((k.modifiers & Qt::ShiftModifier) && u >= 'a' && u <= 'z') k.text = QString(c.toUpper());
     if (mods & (Qt::ControlModifier | Qt::AltModifier)) k.text.clear();
     return k;
 }
