@@ -104,6 +104,11 @@ int Engine::parse(const QString& text) {
             return 0;
         } else {
             verb = parts.back();
+            // «９０を右へ», «右へ»: a verb that ends in "へ" stands last with
+            // nothing after its mark; it is the verb, not an operand.
+            if (trimBlanks(verb).isEmpty() && parts.size() >= 2 &&
+                parts[parts.size() - 2].endsWith(u'へ'))
+                verb = parts[parts.size() - 2];
         }
         verb = trimBlanks(verb);
         parseCache_.insert(text, {0, verb, objectOperand, targetOperand, statementText});

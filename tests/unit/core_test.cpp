@@ -211,6 +211,11 @@ TEST_F(EngineTest, ParticleOperandsInBothForms) {
     EXPECT_EQ(engine.parse(QStringLiteral("右へ　９０")), 0);
     EXPECT_EQ(engine.verb, QStringLiteral("右へ"));
     EXPECT_EQ(engine.objectOperand, QStringLiteral("９０"));
+    EXPECT_EQ(engine.parse(QStringLiteral("９０を右へ")), 0);
+    EXPECT_EQ(engine.verb, QStringLiteral("右へ"));
+    EXPECT_EQ(engine.objectOperand, QStringLiteral("９０"));
+    EXPECT_EQ(engine.parse(QStringLiteral("右へ")), 0);
+    EXPECT_EQ(engine.verb, QStringLiteral("右へ"));
     EXPECT_EQ(engine.parse(QStringLiteral("点数は、８０")), 1);
     EXPECT_EQ(engine.verb, QStringLiteral("点数"));
     EXPECT_EQ(engine.parse(QStringLiteral("xは、「aを」")), 1);
