@@ -312,15 +312,20 @@ VELWindow::~VELWindow() {
     model_.windows.removeAll(this);
 }
 
-void VELWindow::paintEvent(QPaintEvent*) {
-    if (!ObjectModel::persistentOf(this)) {
-        // Without a persistent drawing the script repaints; run that after the
-        // paint, so its drawing statements do not paint inside this one.
-        QTimer::singleShot(0, this, [this] { WindowEvent(QStringLiteral("を再描画")); });
-    }
+// Without a persistent drawing the script repaints the window whenever it is
+// shown or resized. The call is queued so that its drawing does not run
+// inside the event that asked; drawing itself never asks again.
+void VELWindow::askForRepaint() {
+    if (ObjectModel::persistentOf(this)) return;
+    QTimer::singleShot(0, this, [this] { WindowEvent(QStringLiteral("を再描画")); });
+}
+
+void VELWindow::showEvent(QShowEvent*) {
+    askForRepaint();
 }
 
 void VELWindow::resizeEvent(QResizeEvent*) {
+    if (isVisible()) askForRepaint();
     if (isVisible()) WindowEvent(QStringLiteral("の大きさが変わる"));
 }
 

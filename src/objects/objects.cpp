@@ -17,6 +17,7 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include "graphics/canvas.h"
 #include "graphics/graphics.h"
 
 namespace vel {
@@ -271,15 +272,16 @@ QObject* ObjectModel::createObject(const QString& text, bool show) {
     auto* container = qobject_cast<QWidget*>(drawTarget.data());
     if (widget && container && !qobject_cast<VELWindow*>(container) && container != widget) {
         widget->setParent(container);
-        int x = 0, y = 0;
-        if (auto* pic = qobject_cast<VELPicture*>(container)) {
-            x = pic->property("velCurrentX").toInt();
-            y = pic->property("velCurrentY").toInt();
-        }
-        widget->move(x, y);
+        widget->move(drawingPosition(container));
         if (show) widget->show();
     }
     return o;
+}
+
+// Where new controls appear on a window or picture box: its drawing position.
+QPoint ObjectModel::drawingPosition(QWidget* w) {
+    const graphics::Canvas* canvas = graphics::Canvas::existing(w);
+    return canvas ? canvas->pen.toPoint() : QPoint(0, 0);
 }
 
 namespace {
@@ -442,7 +444,7 @@ QObject* ObjectModel::createControl(QString& text) {
     }
     if (existed) return o;
     if (auto* widget = qobject_cast<QWidget*>(o)) {
-        widget->move(w->currentX, w->currentY);
+        widget->move(drawingPosition(w));
         if (kind->kind == Kind::Picture) {
             QPalette pal = widget->palette();
             pal.setColor(QPalette::Window, w->palette().color(QPalette::Window));

@@ -124,8 +124,7 @@ class VELWindow : public QWidget {
     QString tag;  // its name, e.g. ウィンドウ1; empty for the main window and ウィンドウ
     QString windowType;  // the window kind word it was created with
     int style = 0;
-    KeyMap<QString> prop;            // private property bag ("styled" and the like)
-    int currentX = 0, currentY = 0;  // where new controls appear
+    KeyMap<QString> prop;  // private property bag ("styled" and the like)
     bool mouseBusy = false, timerBusy = false;
     bool closeFromProgram = false;
     bool scaleIsPoints = false;
@@ -150,7 +149,7 @@ class VELWindow : public QWidget {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void paintEvent(QPaintEvent*) override;
+    void showEvent(QShowEvent*) override;
     void resizeEvent(QResizeEvent*) override;
     void closeEvent(QCloseEvent*) override;
     void hideEvent(QHideEvent*) override;
@@ -171,6 +170,7 @@ class VELWindow : public QWidget {
     void connectSignals(QObject* control);
     void timerTick(QTimer* timer);
     bool runMouseMove(QObject* control, bool guarded);
+    void askForRepaint();
     ObjectModel& model_;
     bool pressedInside_ = false;
 };
@@ -255,6 +255,7 @@ class ObjectModel : public QObject, public ObjectLayer {
     // Called by a window when it goes away.
     void windowClosed(VELWindow* window);
     int loadedWindowCount() const;
+    static QPoint drawingPosition(QWidget* w);
     void letEventsRun();
 
   private:

@@ -59,6 +59,15 @@ class ObjectModelTest : public QObject {
                  rt.widget(QStringLiteral("ウィンドウ")));
     }
 
+    void controlsAppearAtTheDrawingPosition() {
+        Runtime rt;
+        // A new window's drawing position is its centre; drawing moves it.
+        rt.run(QStringLiteral("ウィンドウを作る\nボタン1を作る\n位置は、30，40\nボタン2を作る\n"));
+        VERIFY_NO_ERRORS(rt);
+        QCOMPARE(rt.widget(QStringLiteral("ボタン1"))->pos(), QPoint(200, 150));
+        QCOMPARE(rt.widget(QStringLiteral("ボタン2"))->pos(), QPoint(30, 40));
+    }
+
     void runTimeKindsAreNotBuiltYet() {
         Runtime rt;
         rt.run(QStringLiteral("リストビュー1を作る\n表1を作る\nほげ1を作る\n"));

@@ -81,6 +81,21 @@ class ObjectWindowTest : public QObject {
         VERIFY_NO_ERRORS(rt);
     }
 
+    void scriptRepaintsWithoutPersistentDrawing() {
+        Runtime rt;
+        rt.run(QStringLiteral(
+            "ウィンドウ1を作る\n手順は　ウィンドウ1を再描画\n「描く」を表示\n終わり\n"));
+        QWidget* w = rt.widget(QStringLiteral("ウィンドウ1"));
+        w->resize(300, 300);
+        QTest::qWait(50);
+        QVERIFY(rt.host.messages.isEmpty());
+        rt.exec(QStringLiteral("ウィンドウ1の再描画は、0"));
+        w->resize(310, 300);
+        QVERIFY(QTest::qWaitFor([&] { return rt.host.messages.size() == 1; }, 1000));
+        QTest::qWait(50);
+        QCOMPARE(rt.host.messages, QStringList{QStringLiteral("描く")});
+    }
+
     void icon() {
         Runtime rt;
         QTemporaryDir dir;
@@ -110,10 +125,12 @@ class ObjectWindowTest : public QObject {
             QStringLiteral("ウィンドウ1を作る\nボタン1を作る\nボタン2を作る\nボタン2を最背面\n"));
         QWidget* b1 = rt.widget(QStringLiteral("ボタン1"));
         QWidget* b2 = rt.widget(QStringLiteral("ボタン2"));
-        // Both at (0, 0): the one in front gets the click.
-        QCOMPARE(b1->window()->childAt(5, 5), b1);
+        // Both at the window's drawing position: the one in front gets the click.
+        QCOMPARE(b1->pos(), b2->pos());
+        const QPoint inside = b1->geometry().center();
+        QCOMPARE(b1->window()->childAt(inside), b1);
         rt.exec(QStringLiteral("ボタン2を最前面"));
-        QCOMPARE(b1->window()->childAt(5, 5), b2);
+        QCOMPARE(b1->window()->childAt(inside), b2);
         rt.exec(QStringLiteral("ウィンドウ1を常に手前"));
         QWidget* w = rt.widget(QStringLiteral("ウィンドウ1"));
         QVERIFY(w->windowFlags() & Qt::WindowStaysOnTopHint);
