@@ -87,6 +87,13 @@ public:
     }
     // The window statements without an object act on.
     virtual QObject* currentWindow() { return nullptr; }
+    // Saves the picture of the window, picture or image object a script name
+    // designates: 1 saved, 0 failed (reported), -1 the name is no such object.
+    virtual int savePicture(const QString& name, const QString& path) {
+        (void)name;
+        (void)path;
+        return -1;
+    }
     // The window or picture object drawing statements draw on.
     virtual QObject* drawingTarget() { return currentWindow(); }
     virtual void setDrawingTarget(QObject* target) { (void)target; }

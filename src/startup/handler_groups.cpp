@@ -4,6 +4,7 @@
 #include "graphics/graphics.h"
 #include "objects/sendkeys.h"
 #include "statements/display.h"
+#include "statements/files.h"
 
 namespace vel {
 
@@ -11,6 +12,7 @@ QString versionText() { return QStringLiteral("0.952.1"); }
 
 void installHandlerGroups(Engine& engine) {
     engine.addHandlers(registerDisplayHandlers);
+    engine.addHandlers(registerFileHandlers);
     engine.addHandlers(registerTextFunctions);
     engine.addHandlers(registerDateTimeFunctions);
     engine.addHandlers(registerNumberFunctions);
