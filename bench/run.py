@@ -43,9 +43,17 @@ def load_script(lines):
     return "\n".join(body) + "\n"
 
 
+def load_python(lines):
+    return "".join(f"def f{i}():\n    x = {i} + 1\n    print(x)\n\n" for i in range(lines // 4))
+
+
+def load_lua(lines):
+    return "".join(f"function f{i}()\n  local x = {i} + 1\n  print(x)\nend\n" for i in range(lines // 4))
+
+
 BENCHES = [
     ("load 100,000 lines", lambda: load_script(100000),
-     "x = 0\n", "local x = 0\n"),
+     lambda: load_python(100000), lambda: load_lua(100000)),
     ("100,000 assignments with arithmetic",
      "ｘは、０\nＩに１から１０００００まで繰り返す\n　ｘは、ｘ＋Ｉ＊２－１\n繰り返し終わり\n",
      "x = 0\nfor i in range(1, 100001):\n    x = x + i * 2 - 1\n",
@@ -78,6 +86,8 @@ def main():
         for name, vel, py, lua in BENCHES:
             vel_text = vel() if callable(vel) else vel
             v = timed([VELMORA, "--console", write(tmp, "b.vel", vel_text)], env) - empty_v
+            py = py() if callable(py) else py
+            lua = lua() if callable(lua) else lua
             p = timed([sys.executable, write(tmp, "b.py", py)], env) - empty_p
             line = f"{name}: velmora {v:.3f}s, python {p:.3f}s (×{v / max(p, 1e-4):.1f})"
             if LUA:
