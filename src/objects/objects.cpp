@@ -167,7 +167,10 @@ QObject* ObjectModel::current() const {
 ObjectModel::ObjectModel(Engine& e) : engine(e) {}
 
 ObjectModel::~ObjectModel() {
-    for (const auto& w : windows) delete w.data();
+    // A window leaves the list as it goes, so walk a copy.
+    const auto old = windows;
+    windows.clear();
+    for (const auto& w : old) delete w.data();
 }
 
 ObjectModel* ObjectModel::of(Engine& e) {
