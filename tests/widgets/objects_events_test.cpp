@@ -1,5 +1,6 @@
 // Events: real clicks, keys, moves, timer ticks and drops on script windows,
 // checked by the procedures they run.
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -214,6 +215,38 @@ class ObjectEventsTest : public QObject {
         rt.exec(QStringLiteral("テキスト1のドラッグ＆ドロップは、1"));
         dropFiles(text, {QStringLiteral("/tmp/x"), QStringLiteral("/tmp/y")});
         QCOMPARE(rt.takeMessages(), QStringList{QStringLiteral("/tmp/x,/tmp/y")});
+    }
+
+    void checkOptionScrollComboAndPicture() {
+        Runtime rt;
+        rt.run(QStringLiteral(
+                   "ウィンドウを作る\nチェック1を作る\nオプション1を作る\n"
+                   "縦スクロールバー1を作る\n選択リスト1を作る\n選択リスト1の一覧は、「a、b」\n"
+                   "ピクチャー1を作る\nチェック1の位置は、0，0\nオプション1の位置は、0，30\n"
+                   "縦スクロールバー1の位置は、150，0\n選択リスト1の位置は、0，60\n"
+                   "ピクチャー1の位置は、200，200\n") +
+               proc(QStringLiteral("チェック1をクリック")) +
+               proc(QStringLiteral("オプション1をクリック")) +
+               proc(QStringLiteral("縦スクロールバー1をクリック")) +
+               proc(QStringLiteral("選択リスト1をクリック")) +
+               proc(QStringLiteral("ピクチャー1の大きさが変わる")));
+        VERIFY_NO_ERRORS(rt);
+        QVERIFY(QTest::qWaitForWindowExposed(rt.widget(QStringLiteral("ウィンドウ"))));
+        rt.takeMessages();  // the picture box's first size as it showed
+        QTest::mouseClick(rt.widget(QStringLiteral("チェック1")), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(6, 10));
+        QCOMPARE(rt.takeMessages(), QStringList{QStringLiteral("チェック1をクリック")});
+        QCOMPARE(rt.value(QStringLiteral("チェック1のチェック")), QStringLiteral("1"));
+        QTest::mouseClick(rt.widget(QStringLiteral("オプション1")), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(6, 10));
+        QCOMPARE(rt.takeMessages(), QStringList{QStringLiteral("オプション1をクリック")});
+        rt.exec(QStringLiteral("縦スクロールバー1の数字は、30"));
+        QCOMPARE(rt.takeMessages(), QStringList{QStringLiteral("縦スクロールバー1をクリック")});
+        auto* combo = rt.widget<QComboBox>(QStringLiteral("選択リスト1"));
+        QVERIFY(QMetaObject::invokeMethod(combo, "activated", Q_ARG(int, 1)));
+        QCOMPARE(rt.takeMessages(), QStringList{QStringLiteral("選択リスト1をクリック")});
+        rt.exec(QStringLiteral("ピクチャー1の大きさは、50，60"));
+        QCOMPARE(rt.takeMessages(), QStringList{QStringLiteral("ピクチャー1の大きさが変わる")});
     }
 
     void windowEventsAndResize() {
