@@ -68,7 +68,15 @@ QString input(Engine& e, const QString& argument) {
     return answer;
 }
 
+// «タイトルは、「計算機」»: the caption of later message and input boxes, and
+// the application's title on the desktop.
+void title(Engine& e) {
+    e.programTitle = e.evaluateValue(e.objectOperand);
+    e.ui().setApplicationTitle(e.programTitle);
+}
+
 const StatementEntry kStatements[] = {{1, display}, {37, reportToHost}};
+const StatementEntry kSystemItems[] = {{4, title}};
 const FunctionEntry kFunctions[] = {{1, question}, {2, input}};
 
 }  // namespace
@@ -76,6 +84,7 @@ const FunctionEntry kFunctions[] = {{1, question}, {2, input}};
 void registerDisplayHandlers(HandlerTables& t) {
     t.addStatements(kStatements);
     t.addFunctions(kFunctions);
+    t.addSystemItems(kSystemItems);
 }
 
 }  // namespace vel

@@ -54,7 +54,7 @@ private slots:
         const QString answer =
             engine.evaluateValue(QStringLiteral("質問（「続けますか」、警告＋はいといいえ）"));
         QCOMPARE(answer, QStringLiteral("7"));
-        QCOMPARE(title, engine.programTitle);
+        QCOMPARE(title, QStringLiteral("題名"));
         QCOMPARE(icon, QMessageBox::Warning);
         QCOMPARE(buttons, 2);
     }
