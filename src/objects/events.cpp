@@ -324,6 +324,12 @@ void VELWindow::showEvent(QShowEvent*) {
     askForRepaint();
 }
 
+// A window the user activates becomes the current window (no event runs).
+void VELWindow::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) model_.currentWin = this;
+    QWidget::changeEvent(event);
+}
+
 void VELWindow::resizeEvent(QResizeEvent*) {
     if (isVisible()) askForRepaint();
     if (isVisible()) WindowEvent(QStringLiteral("の大きさが変わる"));

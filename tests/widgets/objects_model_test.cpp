@@ -68,6 +68,19 @@ class ObjectModelTest : public QObject {
         QCOMPARE(rt.widget(QStringLiteral("ボタン2"))->pos(), QPoint(30, 40));
     }
 
+    void controlsInsideAFrame() {
+        Runtime rt;
+        rt.run(QStringLiteral("ウィンドウを作る\nフレーム1を作る\nフレーム1の位置は、50，60\n"));
+        QWidget* frame = rt.widget(QStringLiteral("フレーム1"));
+        rt.model->setDrawingTarget(frame);
+        rt.exec(QStringLiteral("ボタン1を作る\nボタン1の位置は、10，20"));
+        VERIFY_NO_ERRORS(rt);
+        QWidget* b = rt.widget(QStringLiteral("ボタン1"));
+        QCOMPARE(b->parentWidget(), frame);
+        QCOMPARE(rt.value(QStringLiteral("ボタン1の位置")), QStringLiteral("10，20"));
+        QCOMPARE(b->mapTo(b->window(), QPoint(0, 0)), QPoint(60, 80));
+    }
+
     void runTimeKindsAreNotBuiltYet() {
         Runtime rt;
         rt.run(QStringLiteral("リストビュー1を作る\n表1を作る\nほげ1を作る\n"));

@@ -110,6 +110,17 @@ class ObjectWindowTest : public QObject {
         QCOMPARE(rt.value(QStringLiteral("ウィンドウ1のアイコン")), file);
     }
 
+    void activationMakesTheWindowCurrent() {
+        Runtime rt;
+        rt.run(QStringLiteral("ウィンドウ1を作る\nウィンドウ2を作る\n"));
+        QWidget* w1 = rt.widget(QStringLiteral("ウィンドウ1"));
+        QCOMPARE(rt.model->currentWin.data(), rt.widget(QStringLiteral("ウィンドウ2")));
+        w1->activateWindow();
+        QVERIFY(QTest::qWaitFor([&] { return rt.model->currentWin.data() == w1; }, 1000));
+        rt.exec(QStringLiteral("ボタン1を作る"));
+        QCOMPARE(rt.widget(QStringLiteral("ウィンドウ1のボタン1"))->window(), w1);
+    }
+
     void closeStatement() {
         Runtime rt;
         rt.run(QStringLiteral("ウィンドウ1を作る\nウィンドウ2を作る\nウィンドウ2を閉じる\n"));
