@@ -43,6 +43,18 @@ bool folderExists(const QString& path) {
     return QFileInfo(p).isDir();
 }
 
+// The first occurrence of `what` that is not inside quoted text or brackets:
+// «「ひらがな」が "ひらがな"» must split at the second "が", not inside the quote.
+int indexOutsideQuotes(const QString& text, const QString& what) {
+    int from = 0;
+    while (true) {
+        const int p = text.indexOf(what, from);
+        if (p < 0) return -1;
+        if (!isInsideBrackets(text, p + 1, QStringLiteral("「（"), QStringLiteral("」）"))) return p;
+        from = p + 1;
+    }
+}
+
 // Finds the first operator of a condition: returns its mode and sets the
 // position and length; -1 when there is none.
 int findOperator(const QString& text, int* pos, int* len) {
@@ -59,7 +71,7 @@ int findOperator(const QString& text, int* pos, int* len) {
                              {u"＞", 2},   {u"＜", 3},   {u"＝", 0}};
     for (const Op& op : ops) {
         const QString s = QString::fromUtf16(op.text);
-        const int p = t.indexOf(s);
+        const int p = indexOutsideQuotes(t, s);
         if (p >= 0) {
             *pos = p;
             *len = s.size();
@@ -90,7 +102,7 @@ ConditionForm splitCondition(int mode, const QString& condition) {
                                    QStringLiteral("は、"), QStringLiteral("が")};
         pos = -1;
         for (const QString& m : markers) {
-            pos = condition.indexOf(m);
+            pos = indexOutsideQuotes(condition, m);
             if (pos >= 0) break;
         }
         if (pos < 0) return f;
