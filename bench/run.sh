@@ -4,3 +4,4 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh > /dev/null
 python3 bench/run.py build/velmora
+QT_QPA_PLATFORM=offscreen build/bench/objects_bench
