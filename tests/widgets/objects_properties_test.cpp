@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -109,6 +110,25 @@ class ObjectPropertiesTest : public QObject {
         QCOMPARE(rt.value(QStringLiteral("ラベル1の色")), QStringLiteral("&hFF0000"));
         // The same button, under the same name.
         QCOMPARE(rt.widget(QStringLiteral("ボタン1")), b);
+    }
+
+    void pictures() {
+        Runtime rt;
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("p.png"));
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QVERIFY(image.save(file));
+        rt.run(QStringLiteral("ウィンドウを作る\nピクチャー1を作る\nピクチャー1の絵は、「") + file +
+               QStringLiteral("」\nボタン1を作る\nボタン1の絵は、「") + file +
+               QStringLiteral("」\n"));
+        VERIFY_NO_ERRORS(rt);
+        QWidget* picture = rt.widget(QStringLiteral("ピクチャー1"));
+        QCOMPARE(rt.value(QStringLiteral("ピクチャー1の絵")), file);
+        QCOMPARE(picture->size(), QSize(40, 30));  // auto-size
+        QCOMPARE(middle(picture), QColor(Qt::red));
+        QCOMPARE(rt.value(QStringLiteral("ボタン1の絵")), file);
+        QVERIFY(rt.widget(QStringLiteral("ボタン1"))->property("velGraphical").toBool());
     }
 
     void fonts() {
