@@ -167,10 +167,12 @@ QObject* ObjectModel::current() const {
 ObjectModel::ObjectModel(Engine& e) : engine(e) {}
 
 ObjectModel::~ObjectModel() {
-    // A window leaves the list as it goes, so walk a copy.
-    const auto old = windows;
+    // Every window made, closed ones waiting for deletion too: none may
+    // outlive the layer it reports to. A window leaves the lists as it goes.
+    const auto made = made_;
+    made_.clear();
     windows.clear();
-    for (const auto& w : old) delete w.data();
+    for (const auto& w : made) delete w.data();
 }
 
 ObjectModel* ObjectModel::of(Engine& e) {
@@ -191,6 +193,8 @@ VELWindow* ObjectModel::newWindow(int style) {
     auto* w = new VELWindow(*this, style);
     adopt(w);
     windows.append(w);
+    made_.removeAll(nullptr);
+    made_.append(w);
     return w;
 }
 

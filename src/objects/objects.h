@@ -290,6 +290,7 @@ class ObjectModel : public QObject, public ObjectLayer {
     QSet<const QObject*> live_;
     qint64 nextHandle_ = 1000;
     QElapsedTimer eventsRun_;
+    QList<QPointer<VELWindow>> made_;
 };
 
 // Captions and texts of controls, as the property words see them.
