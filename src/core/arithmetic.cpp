@@ -12,18 +12,28 @@ namespace {
 
 char16_t normaliseOperator(QChar c) {
     switch (c.unicode()) {
-        case u'＋': return u'+';
-        case u'－': return u'-';
+        case u'＋':
+            return u'+';
+        case u'－':
+            return u'-';
         case u'＊':
-        case u'×': return u'*';
+        case u'×':
+            return u'*';
         case u'／':
-        case u'÷': return u'/';
-        case u'＾': return u'^';
-        case u'（': return u'(';
-        case u'）': return u')';
-        case u'￥': return u'\\';
-        case u'％': return u'%';
-        default: return c.unicode();
+        case u'÷':
+            return u'/';
+        case u'＾':
+            return u'^';
+        case u'（':
+            return u'(';
+        case u'）':
+            return u')';
+        case u'￥':
+            return u'\\';
+        case u'％':
+            return u'%';
+        default:
+            return c.unicode();
     }
 }
 
@@ -36,13 +46,17 @@ int priority(const QString& t) {
     if (t.size() != 1) return 4;
     switch (t[0].unicode()) {
         case u'+':
-        case u'-': return 1;
+        case u'-':
+            return 1;
         case u'*':
         case u'/':
         case u'\\':
-        case u'%': return 2;
-        case u'^': return 3;
-        default: return 4;
+        case u'%':
+            return 2;
+        case u'^':
+            return 3;
+        default:
+            return 4;
     }
 }
 
@@ -106,8 +120,9 @@ QStringList tokenise(const QString& text) {
         flush();
         lastWasBlank = false;
         const bool afterOperator =
-            tokens.isEmpty() || (tokens.back().size() == 1 && isOperatorChar(tokens.back()[0].unicode()) &&
-                                 tokens.back()[0] != u')');
+            tokens.isEmpty() ||
+            (tokens.back().size() == 1 && isOperatorChar(tokens.back()[0].unicode()) &&
+             tokens.back()[0] != u')');
         if (c == u'-' && afterOperator) {
             tokens << QStringLiteral("-1") << QStringLiteral("*");
             continue;
@@ -198,13 +213,21 @@ double Engine::evaluateArithmetic(const QString& text) {
         double& left = stack.back();
         double r = left;
         switch (tok.op) {
-            case u'+': r = left + right; break;
-            case u'-': r = left - right; break;
-            case u'*': r = left * right; break;
+            case u'+':
+                r = left + right;
+                break;
+            case u'-':
+                r = left - right;
+                break;
+            case u'*':
+                r = left * right;
+                break;
             case u'/':
                 if (right != 0) r = left / right;
                 break;
-            case u'^': r = std::pow(left, right); break;
+            case u'^':
+                r = std::pow(left, right);
+                break;
             case u'%': {
                 const qint64 a = toInt32(left), b = toInt32(right);
                 if (b != 0) r = static_cast<double>(a % b);

@@ -16,7 +16,9 @@ namespace {
 
 const QChar kWideSpace(0x3000);
 
-bool isSeparator(QChar c) { return c == kWideSpace || c == u' ' || c == u'、'; }
+bool isSeparator(QChar c) {
+    return c == kWideSpace || c == u' ' || c == u'、';
+}
 
 // The text after `pos` (0-based index just past a word) without one separator.
 QString afterSeparator(const QString& text, int pos) {
@@ -50,7 +52,8 @@ int indexOutsideQuotes(const QString& text, const QString& what) {
     while (true) {
         const int p = text.indexOf(what, from);
         if (p < 0) return -1;
-        if (!isInsideBrackets(text, p + 1, QStringLiteral("「（"), QStringLiteral("」）"))) return p;
+        if (!isInsideBrackets(text, p + 1, QStringLiteral("「（"), QStringLiteral("」）")))
+            return p;
         from = p + 1;
     }
 }
@@ -94,8 +97,10 @@ ConditionForm splitCondition(int mode, const QString& condition) {
     int pos = 0, len = 0;
     if (mode == 0) {
         const int found = findOperator(condition, &pos, &len);
-        if (found >= 0) mode = found;
-        else len = 0;
+        if (found >= 0)
+            mode = found;
+        else
+            len = 0;
     }
     if (len == 0) {
         const QString markers[] = {QStringLiteral("は　"), QStringLiteral("は "),
@@ -115,12 +120,12 @@ ConditionForm splitCondition(int mode, const QString& condition) {
     if (f.typeTest) {
         const QString word = rightRaw.mid(1, rightRaw.size() - 2);
         static const QHash<QString, int> kTypeTests = {
-            {QStringLiteral("存在する"), 10}, {QStringLiteral("ファイル"), 101},
+            {QStringLiteral("存在する"), 10},  {QStringLiteral("ファイル"), 101},
             {QStringLiteral("フォルダ"), 102}, {QStringLiteral("大文字"), 11},
-            {QStringLiteral("小文字"), 12},   {QStringLiteral("ひらがな"), 13},
-            {QStringLiteral("カタカナ"), 14}, {QStringLiteral("半角"), 15},
-            {QStringLiteral("全角"), 16},     {QStringLiteral("数字"), 17},
-            {QStringLiteral("文字"), 18},     {QStringLiteral("オブジェクト"), 20}};
+            {QStringLiteral("小文字"), 12},    {QStringLiteral("ひらがな"), 13},
+            {QStringLiteral("カタカナ"), 14},  {QStringLiteral("半角"), 15},
+            {QStringLiteral("全角"), 16},      {QStringLiteral("数字"), 17},
+            {QStringLiteral("文字"), 18},      {QStringLiteral("オブジェクト"), 20}};
         mode = kTypeTests.value(word, 19);
     }
     f.right = f.typeTest ? rightRaw.mid(1, rightRaw.size() - 2) : rightRaw;
@@ -178,22 +183,32 @@ bool evaluateCondition(Engine& e, int requestedMode, const QString& condition) {
 
     double x = 0, y = 0;
     switch (mode) {
-        case 0: return left == right;
-        case 1: return left != right;
-        case 2: return bothNumbers(left, right, &x, &y) && x > y;
-        case 3: return bothNumbers(left, right, &x, &y) && x < y;
-        case 4: return bothNumbers(left, right, &x, &y) && x >= y;
-        case 5: return bothNumbers(left, right, &x, &y) && x <= y;
+        case 0:
+            return left == right;
+        case 1:
+            return left != right;
+        case 2:
+            return bothNumbers(left, right, &x, &y) && x > y;
+        case 3:
+            return bothNumbers(left, right, &x, &y) && x < y;
+        case 4:
+            return bothNumbers(left, right, &x, &y) && x >= y;
+        case 5:
+            return bothNumbers(left, right, &x, &y) && x <= y;
         case 6: {
             auto lo = parseNumber(lower), hi = parseNumber(upper);
             if (!lo || !hi) return false;
             const double v = toNumber(left);
             return *lo <= v && v <= *hi;
         }
-        case 7: return left == lower || left == upper;
-        case 10: return fileExists(left, false);
-        case 101: return fileExists(left, true);
-        case 102: return folderExists(left);
+        case 7:
+            return left == lower || left == upper;
+        case 10:
+            return fileExists(left, false);
+        case 101:
+            return fileExists(left, true);
+        case 102:
+            return folderExists(left);
         case 11:
             return !left.isEmpty() && !isNumeric(left) && left.toUpper() == left &&
                    toFullWidth(left) != left;
@@ -206,10 +221,14 @@ bool evaluateCondition(Engine& e, int requestedMode, const QString& condition) {
         case 14:
             return !left.isEmpty() && !isNumeric(left) && toKatakana(left) == left &&
                    toFullWidth(left) == left;
-        case 15: return !left.isEmpty() && toHalfWidth(left) == left;
-        case 16: return !left.isEmpty() && toFullWidth(left) == left;
-        case 17: return !left.isEmpty() && isNumeric(left);
-        case 18: return !isNumeric(left);
+        case 15:
+            return !left.isEmpty() && toHalfWidth(left) == left;
+        case 16:
+            return !left.isEmpty() && toFullWidth(left) == left;
+        case 17:
+            return !left.isEmpty() && isNumeric(left);
+        case 18:
+            return !isNumeric(left);
         case 19: {
             RegExp re;
             re.Pattern = right;
@@ -222,8 +241,10 @@ bool evaluateCondition(Engine& e, int requestedMode, const QString& condition) {
             }
             return hit;
         }
-        case 20: return e.objects().objectExists(left);
-        default: return false;
+        case 20:
+            return e.objects().objectExists(left);
+        default:
+            return false;
     }
 }
 
@@ -279,8 +300,10 @@ void runIfBlock(Engine& e, bool result) {
     int i = opener + 1;
     while (true) {
         if (i > last) {
-            e.reportError(QStringLiteral("「もし終わり」がありません。または正しく「もし」が処理できませんでした。"),
-                          kStyleInfo);
+            e.reportError(
+                QStringLiteral(
+                    "「もし終わり」がありません。または正しく「もし」が処理できませんでした。"),
+                kStyleInfo);
             return;
         }
         const int depth = e.blockDepth[i];
@@ -349,11 +372,16 @@ IfForm splitIfLine(const QString& operand) {
     }
     f.condition = operand.left(space);
     const QString word = copy.mid(space + 1, nara - space - 1);
-    if (word == QStringLiteral("より上")) f.mode = 2;
-    else if (word == QStringLiteral("より下")) f.mode = 3;
-    else if (word == QStringLiteral("以上")) f.mode = 4;
-    else if (word == QStringLiteral("以下")) f.mode = 5;
-    else if (word == QStringLiteral("のどれか")) f.anyOf = true;
+    if (word == QStringLiteral("より上"))
+        f.mode = 2;
+    else if (word == QStringLiteral("より下"))
+        f.mode = 3;
+    else if (word == QStringLiteral("以上"))
+        f.mode = 4;
+    else if (word == QStringLiteral("以下"))
+        f.mode = 5;
+    else if (word == QStringLiteral("のどれか"))
+        f.anyOf = true;
     else if (!word.isEmpty() && word != QStringLiteral("でない")) {
         f.error = 2;
         return f;
@@ -416,7 +444,8 @@ void Engine::computeBlockDepth() {
         if (line == QStringLiteral("もし終わり")) {
             blockDepth[i] = depth;
             if (depth > 0) --depth;
-        } else if (line.startsWith(QStringLiteral("もし")) && line.endsWith(QStringLiteral("なら"))) {
+        } else if (line.startsWith(QStringLiteral("もし")) &&
+                   line.endsWith(QStringLiteral("なら"))) {
             blockDepth[i] = depth;
             ++depth;
         } else {
@@ -439,6 +468,8 @@ const FunctionEntry kFunctions[] = {{44, judge}};
 
 }  // namespace
 
-void registerConditionHandlers(HandlerTables& t) { t.addFunctions(kFunctions); }
+void registerConditionHandlers(HandlerTables& t) {
+    t.addFunctions(kFunctions);
+}
 
 }  // namespace vel

@@ -8,7 +8,8 @@ namespace vel {
 void Engine::runComnd(const QString& statement) {
     if (statement.isEmpty()) return;
     QString text = statement;
-    if (text.contains(QStringLiteral("｝｛"))) text.replace(QStringLiteral("｝｛"), QStringLiteral("＆"));
+    if (text.contains(QStringLiteral("｝｛")))
+        text.replace(QStringLiteral("｝｛"), QStringLiteral("＆"));
 
     int comment = text.indexOf(u'’');
     if (comment < 0) comment = text.indexOf(u'\'');

@@ -5,14 +5,13 @@
 
 #include "core/conditions.h"
 
-
 namespace vel {
 
 namespace {
 
 // A user interface that shows nothing: every box answers its first button.
 class SilentUi : public UiHost {
-public:
+  public:
     int messageBox(const QString&, const QString&, int style) override {
         const int buttons = style & 7;
         return buttons == kStyleYesNo || buttons == kStyleYesNoCancel ? kYes : kOk;

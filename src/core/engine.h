@@ -39,7 +39,7 @@ enum Button : int { kOk = 1, kCancel = 2, kAbort = 3, kRetry = 4, kIgnore = 5, k
 
 // What the engine needs from the user interface.
 class UiHost {
-public:
+  public:
     virtual ~UiHost() = default;
     // A message box with the style's icon and buttons; returns the button code.
     virtual int messageBox(const QString& text, const QString& title, int style) = 0;
@@ -56,7 +56,7 @@ public:
 
 // What the engine needs from the object layer (windows and controls).
 class ObjectLayer {
-public:
+  public:
     virtual ~ObjectLayer() = default;
     // A fresh main window per run; unloads every window of the last run.
     virtual void resetObjects() {}
@@ -139,7 +139,7 @@ struct ParsedStatement {
 };
 
 class Engine {
-public:
+  public:
     Engine();
     ~Engine();
     Engine(const Engine&) = delete;
@@ -260,7 +260,7 @@ public:
     int errorMode = 0;
     bool securitySetting = true, trustedRun = false;
 
-private:
+  private:
     friend struct EngineAccess;
     QString evaluateIndexedOrCall(const QString& text);
     std::vector<ArithToken> compileArithmetic(const QString& text);

@@ -22,8 +22,7 @@ QString placeOfLine(const Engine& e) {
             line = fileName.isEmpty() ? current + 1 : current - start;
         }
     }
-    return fileName.isEmpty() ? QString::number(line)
-                              : fileName + u' ' + QString::number(line);
+    return fileName.isEmpty() ? QString::number(line) : fileName + u' ' + QString::number(line);
 }
 
 }  // namespace
@@ -94,8 +93,12 @@ void errorItem(Engine& e) {
 }
 
 // «エラー番号», «エラーメッセージ»: what the last report said, for error procedures.
-QString lastErrorNumber(Engine& e, const QString&) { return QString::number(e.errorNumber); }
-QString lastErrorText(Engine& e, const QString&) { return e.lastErrorMessage; }
+QString lastErrorNumber(Engine& e, const QString&) {
+    return QString::number(e.errorNumber);
+}
+QString lastErrorText(Engine& e, const QString&) {
+    return e.lastErrorMessage;
+}
 
 const StatementEntry kSystemItems[] = {{9, errorItem}};
 const FunctionEntry kFunctions[] = {{218, lastErrorText}, {219, lastErrorNumber}};

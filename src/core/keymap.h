@@ -18,7 +18,7 @@ QString foldKey(const QString& key);
 
 template <class T>
 class KeyMap {
-public:
+  public:
     struct Entry {
         QString name;
         T value;
@@ -87,7 +87,7 @@ public:
     const std::vector<Entry>& entries() const { return entries_; }
     std::vector<Entry>& entries() { return entries_; }
 
-private:
+  private:
     void compact() {
         std::vector<Entry> kept;
         kept.reserve(entries_.size() - dead_);

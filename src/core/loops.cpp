@@ -164,8 +164,8 @@ void repeat(Engine& e) {
     }
 
     // A counter that starts beyond its end value runs no pass.
-    const bool skip = (hasEnd && !counter.isEmpty() && startValue > endValue) ||
-                      (!openEnded && count <= 0);
+    const bool skip =
+        (hasEnd && !counter.isEmpty() && startValue > endValue) || (!openEnded && count <= 0);
     if (!skip) {
         if (openEnded) {
             // Window events run between passes; a hundred times a second is
@@ -250,7 +250,8 @@ bool jumpLeavesBranch(const Engine& e, int opener, int target) {
 }
 
 bool caseMatches(Engine& e, const QString& caseText, const QString& value, bool numeric) {
-    const bool list = caseText.contains(u',') || caseText.contains(u'，') || caseText.contains(u'、');
+    const bool list =
+        caseText.contains(u',') || caseText.contains(u'，') || caseText.contains(u'、');
     const QStringList items = list ? splitTopLevel(caseText) : QStringList{caseText};
     for (const QString& item : items) {
         QString v = e.evaluateValue(item);
@@ -364,19 +365,23 @@ void waitForStop(Engine& e) {
     while (!e.stopRequested) waitForEvents(e, 20);
 }
 
-void pause(Engine& e) { e.processEvents(); }
+void pause(Engine& e) {
+    e.processEvents();
+}
 
 void endProgram(Engine& e) {
     if (trimBlanks(e.objectOperand).isEmpty()) e.stopRequested = true;
 }
 
 const StatementEntry kStatements[] = {
-    {2, repeat}, {17, leave}, {46, branch}, {12, jump}, {6, waitSeconds},
-    {11, waitForStop}, {7, pause}, {10, endProgram},
+    {2, repeat},      {17, leave},       {46, branch}, {12, jump},
+    {6, waitSeconds}, {11, waitForStop}, {7, pause},   {10, endProgram},
 };
 
 }  // namespace
 
-void registerControlFlowHandlers(HandlerTables& t) { t.addStatements(kStatements); }
+void registerControlFlowHandlers(HandlerTables& t) {
+    t.addStatements(kStatements);
+}
 
 }  // namespace vel

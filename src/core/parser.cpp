@@ -11,7 +11,9 @@ const QChar kMark(3);
 
 // Inserts the particle mark right after the 1-based position `pos` of a word
 // of length `len`.
-void insertMarkAfter(QString& text, int pos, int len) { text.insert(pos - 1 + len, kMark); }
+void insertMarkAfter(QString& text, int pos, int len) {
+    text.insert(pos - 1 + len, kMark);
+}
 
 void removeCommaAfterMarks(QString& text) {
     text.replace(QString(kMark) + u'、', QString(kMark));
@@ -97,7 +99,8 @@ int Engine::parse(const QString& text) {
                 verb = text;
             }
         } else if (!targetOperand.isEmpty() && parts.size() == 2 &&
-                   (text.contains(QStringLiteral("へ　")) || text.contains(QStringLiteral("へ ")))) {
+                   (text.contains(QStringLiteral("へ　")) ||
+                    text.contains(QStringLiteral("へ ")))) {
             verb = parts[0];
             objectOperand = trimBlanks(parts[1]);
             parseCache_.insert(text, {0, verb, objectOperand, targetOperand, statementText});

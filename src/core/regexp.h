@@ -23,7 +23,7 @@ struct RegExpMatch {
 };
 
 class RegExp {
-public:
+  public:
     QString Pattern;
     bool IgnoreCase = false;
     bool Global = false;
@@ -36,16 +36,16 @@ public:
     // The rejected pattern's description, empty when the pattern is valid.
     QString errorDescription() const;
 
-private:
+  private:
     const QRegularExpression* compiled() const;
 };
 
 // Compiled patterns shared by every use in a process.
 class RegExpCache {
-public:
+  public:
     const QRegularExpression& get(const QString& pattern, bool ignoreCase);
 
-private:
+  private:
     QHash<QString, QRegularExpression> cache_;
 };
 

@@ -34,8 +34,8 @@ bool Engine::runFile(const QString& fileName, qint32 accessNumber, bool continue
 void Engine::run(const QString& programText, qint32 accessNumber, const QString& path,
                  bool continueRun) {
     QuenSys settings;
-    securitySetting = readTruthValue(settings.getQSetting(QStringLiteral("Velmora\\Sec"),
-                                                          QStringLiteral("True")));
+    securitySetting = readTruthValue(
+        settings.getQSetting(QStringLiteral("Velmora\\Sec"), QStringLiteral("True")));
     if (accessNumber == accessNumberOfToday()) trustedRun = true;
 
     if (!continueRun) {

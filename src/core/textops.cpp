@@ -136,7 +136,9 @@ QString asciiHalfWidth(const QString& s) {
 
 namespace {
 
-bool asciiDigit(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
+bool asciiDigit(QChar c) {
+    return c.unicode() >= '0' && c.unicode() <= '9';
+}
 
 // Reads a number at index i of `s` (already width-folded). Returns the end
 // index of what was read; end == i when nothing reads.

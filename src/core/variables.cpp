@@ -22,7 +22,9 @@ QString Engine::getVariable(const QString& name) const {
     return kNotFound;
 }
 
-void Engine::deleteVariable(const QString& name) { globalVariables.remove(name); }
+void Engine::deleteVariable(const QString& name) {
+    globalVariables.remove(name);
+}
 
 void Engine::setVariable(const QString& nameText, const QString& value) {
     QString name = nameText;
@@ -155,7 +157,8 @@ void localOnly(Engine& e) {
     }
     for (const QString& raw : splitTopLevel(e.objectOperand)) {
         const QString name = trimBlanks(raw);
-        if (!name.isEmpty() && !e.localVariables.contains(name)) e.localVariables.add(name, QString());
+        if (!name.isEmpty() && !e.localVariables.contains(name))
+            e.localVariables.add(name, QString());
     }
 }
 
@@ -163,6 +166,8 @@ const StatementEntry kSystemItems[] = {{35, localOnly}};
 
 }  // namespace
 
-void registerVariableHandlers(HandlerTables& t) { t.addSystemItems(kSystemItems); }
+void registerVariableHandlers(HandlerTables& t) {
+    t.addSystemItems(kSystemItems);
+}
 
 }  // namespace vel

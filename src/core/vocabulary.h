@@ -51,7 +51,7 @@ struct xxCmdData {
 };
 
 class Vocabulary {
-public:
+  public:
     Vocabulary();
 
     // Resolves every registry entry's handler from the tables (called again
@@ -69,7 +69,7 @@ public:
     // Name/value rows of a table in order, a repeated name keeping the first.
     std::vector<std::pair<QString, QString>> tableRows(int id);
 
-private:
+  private:
     void buildRegistry(int id, KeyMap<xxCmdData>& registry);
 
     KeyMap<xxCmdData> statements_, functions_, systemItems_;

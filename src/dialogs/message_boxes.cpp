@@ -11,11 +11,16 @@ namespace {
 
 QMessageBox::Icon iconOfStyle(int style) {
     switch (style & 0x70) {
-        case kStyleError: return QMessageBox::Critical;
-        case kStyleQuestion: return QMessageBox::Question;
-        case kStyleWarning: return QMessageBox::Warning;
-        case kStyleInfo: return QMessageBox::Information;
-        default: return QMessageBox::NoIcon;
+        case kStyleError:
+            return QMessageBox::Critical;
+        case kStyleQuestion:
+            return QMessageBox::Question;
+        case kStyleWarning:
+            return QMessageBox::Warning;
+        case kStyleInfo:
+            return QMessageBox::Information;
+        default:
+            return QMessageBox::NoIcon;
     }
 }
 
@@ -26,16 +31,21 @@ struct ButtonSpec {
 
 QList<ButtonSpec> buttonsOfStyle(int style) {
     switch (style & 7) {
-        case 1: return {{kOk, QMessageBox::Ok}, {kCancel, QMessageBox::Cancel}};
+        case 1:
+            return {{kOk, QMessageBox::Ok}, {kCancel, QMessageBox::Cancel}};
         case 2:
             return {{kAbort, QMessageBox::Abort},
                     {kRetry, QMessageBox::Retry},
                     {kIgnore, QMessageBox::Ignore}};
         case 3:
-            return {{kYes, QMessageBox::Yes}, {kNo, QMessageBox::No}, {kCancel, QMessageBox::Cancel}};
-        case 4: return {{kYes, QMessageBox::Yes}, {kNo, QMessageBox::No}};
-        case 5: return {{kRetry, QMessageBox::Retry}, {kCancel, QMessageBox::Cancel}};
-        default: return {{kOk, QMessageBox::Ok}};
+            return {
+                {kYes, QMessageBox::Yes}, {kNo, QMessageBox::No}, {kCancel, QMessageBox::Cancel}};
+        case 4:
+            return {{kYes, QMessageBox::Yes}, {kNo, QMessageBox::No}};
+        case 5:
+            return {{kRetry, QMessageBox::Retry}, {kCancel, QMessageBox::Cancel}};
+        default:
+            return {{kOk, QMessageBox::Ok}};
     }
 }
 
@@ -69,7 +79,9 @@ bool QtDialogHost::inputBox(const QString& prompt, const QString& title, const Q
     return ok;
 }
 
-void QtDialogHost::processEvents() { QApplication::processEvents(); }
+void QtDialogHost::processEvents() {
+    QApplication::processEvents();
+}
 
 void QtDialogHost::setApplicationTitle(const QString& title) {
     QApplication::setApplicationDisplayName(title);

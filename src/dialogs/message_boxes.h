@@ -6,7 +6,7 @@
 namespace vel {
 
 class QtDialogHost : public UiHost {
-public:
+  public:
     int messageBox(const QString& text, const QString& title, int style) override;
     int errorBox(const QString& text, const QString& title, int style) override;
     bool inputBox(const QString& prompt, const QString& title, const QString& initial,

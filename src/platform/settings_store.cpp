@@ -52,9 +52,15 @@ QuenSys::QuenSys() {
     }
 }
 
-QString QuenSys::marker() { return kMarker; }
-QString QuenSys::angouOut(const QString& t, const QString& m) { return scramble(t, m, true); }
-QString QuenSys::angouIn(const QString& t, const QString& m) { return scramble(t, m, false); }
+QString QuenSys::marker() {
+    return kMarker;
+}
+QString QuenSys::angouOut(const QString& t, const QString& m) {
+    return scramble(t, m, true);
+}
+QString QuenSys::angouIn(const QString& t, const QString& m) {
+    return scramble(t, m, false);
+}
 
 QString QuenSys::getQSetting(const QString& name, const QString& defaultValue) const {
     QString text;
@@ -98,7 +104,11 @@ void QuenSys::setQSetting(const QString& name, const QString& value) const {
     f.commit();
 }
 
-QString QuenSys::windowsSDir() const { return QStringLiteral("/usr/lib"); }
-QString QuenSys::windowsMDir() const { return QStringLiteral("/usr"); }
+QString QuenSys::windowsSDir() const {
+    return QStringLiteral("/usr/lib");
+}
+QString QuenSys::windowsMDir() const {
+    return QStringLiteral("/usr");
+}
 
 }  // namespace vel

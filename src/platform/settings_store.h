@@ -8,7 +8,7 @@
 namespace vel {
 
 class QuenSys {
-public:
+  public:
     // The store's file; VELMORA_SETTINGS_FILE overrides it (tests use their own).
     QuenSys();
     explicit QuenSys(const QString& filePath) : path_(filePath) {}
@@ -23,7 +23,7 @@ public:
     static QString marker();
     const QString& path() const { return path_; }
 
-private:
+  private:
     QString path_;
 };
 

@@ -1,9 +1,10 @@
 #include "platform/textcodec.h"
 
-#include <QFile>
-#include <QHash>
 #include <errno.h>
 #include <iconv.h>
+
+#include <QFile>
+#include <QHash>
 
 #include "core/textops.h"
 

@@ -21,23 +21,29 @@ void writeUtf8(FILE* stream, const QString& text) {
 
 QList<int> buttonsOfStyle(int style) {
     switch (style & 7) {
-        case 1: return {kOk, kCancel};
-        case 2: return {kAbort, kRetry, kIgnore};
-        case 3: return {kYes, kNo, kCancel};
-        case 4: return {kYes, kNo};
-        case 5: return {kRetry, kCancel};
-        default: return {kOk};
+        case 1:
+            return {kOk, kCancel};
+        case 2:
+            return {kAbort, kRetry, kIgnore};
+        case 3:
+            return {kYes, kNo, kCancel};
+        case 4:
+            return {kYes, kNo};
+        case 5:
+            return {kRetry, kCancel};
+        default:
+            return {kOk};
     }
 }
 
 int buttonOfAnswer(const QString& raw, const QList<int>& buttons) {
     const QString answer = trimBlanks(raw);
     static const QHash<QString, int> words = {
-        {QStringLiteral("ok"), kOk},       {QStringLiteral("キャンセル"), kCancel},
+        {QStringLiteral("ok"), kOk},         {QStringLiteral("キャンセル"), kCancel},
         {QStringLiteral("cancel"), kCancel}, {QStringLiteral("中止"), kAbort},
-        {QStringLiteral("再試行"), kRetry}, {QStringLiteral("無視"), kIgnore},
-        {QStringLiteral("はい"), kYes},     {QStringLiteral("yes"), kYes},
-        {QStringLiteral("いいえ"), kNo},    {QStringLiteral("no"), kNo}};
+        {QStringLiteral("再試行"), kRetry},  {QStringLiteral("無視"), kIgnore},
+        {QStringLiteral("はい"), kYes},      {QStringLiteral("yes"), kYes},
+        {QStringLiteral("いいえ"), kNo},     {QStringLiteral("no"), kNo}};
     int code = words.value(asciiHalfWidth(answer).toLower(), 0);
     if (code == 0) {
         bool ok = false;
@@ -72,8 +78,7 @@ int ConsoleHost::errorBox(const QString& text, const QString&, int) {
     return kOk;
 }
 
-bool ConsoleHost::inputBox(const QString& prompt, const QString&, const QString&,
-                           QString* answer) {
+bool ConsoleHost::inputBox(const QString& prompt, const QString&, const QString&, QString* answer) {
     writeUtf8(stderr, prompt);
     return readLine(answer);
 }

@@ -9,14 +9,14 @@
 namespace vel {
 
 class ConsoleHost : public UiHost {
-public:
+  public:
     int messageBox(const QString& text, const QString& title, int style) override;
     int errorBox(const QString& text, const QString& title, int style) override;
     bool inputBox(const QString& prompt, const QString& title, const QString& initial,
                   QString* answer) override;
     void processEvents() override;
 
-private:
+  private:
     // One line of standard input; false at its end.
     bool readLine(QString* line);
 };

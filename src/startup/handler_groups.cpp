@@ -8,7 +8,9 @@
 
 namespace vel {
 
-QString versionText() { return QStringLiteral("0.952.1"); }
+QString versionText() {
+    return QStringLiteral("0.952.1");
+}
 
 void installHandlerGroups(Engine& engine) {
     engine.addHandlers(registerDisplayHandlers);
@@ -23,6 +25,8 @@ void installHandlerGroups(Engine& engine) {
     installObjectHandlers(engine);
 }
 
-std::unique_ptr<ObjectLayer> createObjectLayer(Engine& engine) { return makeObjectLayer(engine); }
+std::unique_ptr<ObjectLayer> createObjectLayer(Engine& engine) {
+    return makeObjectLayer(engine);
+}
 
 }  // namespace vel

@@ -1,12 +1,13 @@
 // The run-time executable: chooses console or window mode, reads the command
 // line and runs the script it names; the process ends when the script does.
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <cstdio>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include "core/engine.h"
 #include "dialogs/message_boxes.h"
@@ -19,7 +20,8 @@ namespace {
 bool displayAvailable() {
     if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         return qgetenv("QT_QPA_PLATFORM") != "offscreen" && qgetenv("QT_QPA_PLATFORM") != "minimal";
-    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    return !qEnvironmentVariableIsEmpty("DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
 // Scripts recurse through the interpreter's own calls, so a deep recursion of

@@ -38,12 +38,13 @@ void display(Engine& e) {
     }
     const bool topmost = target == QStringLiteral("常に手前");
     const bool modal = means == QStringLiteral("モーダル");
-    if (!e.objects().showWindow(what, modal, topmost))
-        e.reportError(999, kStyleInfo);
+    if (!e.objects().showWindow(what, modal, topmost)) e.reportError(999, kStyleInfo);
 }
 
 // «報告»: a note for an attached editor; nothing happens without one.
-void reportToHost(Engine& e) { (void)e; }
+void reportToHost(Engine& e) {
+    (void)e;
+}
 
 // «質問（メッセージ、スタイル、タイトル）» → the code of the button pressed.
 QString question(Engine& e, const QString& argument) {

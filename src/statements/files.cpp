@@ -12,7 +12,8 @@ namespace vel {
 namespace {
 
 bool isEncodingWord(const QString& word, const char16_t* wide, const char* narrow) {
-    return word == QString::fromUtf16(wide) || word.compare(QLatin1String(narrow), Qt::CaseInsensitive) == 0;
+    return word == QString::fromUtf16(wide) ||
+           word.compare(QLatin1String(narrow), Qt::CaseInsensitive) == 0;
 }
 
 // The bytes of a text in the named encoding; false for a word we do not know.
@@ -77,6 +78,8 @@ const StatementEntry kStatements[] = {{13, save}};
 
 }  // namespace
 
-void registerFileHandlers(HandlerTables& t) { t.addStatements(kStatements); }
+void registerFileHandlers(HandlerTables& t) {
+    t.addStatements(kStatements);
+}
 
 }  // namespace vel

@@ -5,16 +5,16 @@
 #include <QTemporaryDir>
 
 #include "core/engine.h"
-#include "recording_ui.h"
 #include "core/kana.h"
 #include "platform/settings_store.h"
 #include "platform/textcodec.h"
+#include "recording_ui.h"
 
 namespace vel {
 namespace {
 
 class EngineTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         qputenv("VELMORA_SETTINGS_FILE", dir.filePath(QStringLiteral("s.qrf")).toLocal8Bit());
@@ -31,11 +31,15 @@ TEST_F(EngineTest, ArithmeticFollowsPrioritiesAndLeftAssociativity) {
         const char16_t* expr;
         const char* value;
     } cases[] = {
-        {u"1+2*3", "7"},       {u"（1+2）*3", "9"},   {u"2^3^2", "64"},  {u"1-2-3", "-4"},
-        {u"7％3", "1"},        {u"7￥2", "3"},        {u"5／0", "5"},    {u"１＋２", "3"},
-        {u"10/4", "2.5"},      {u"1/3", "0.333333333333333"},            {u"2*-3", "-6"},
-        {u"-2^2", "-4"},       {u"2*(3+4)", "14"},   {u"2×3÷4", "1.5"}, {u"7.5％2", "0"},
-        {u"2005/1/1", "2005"}, {u"10-(2-3)", "11"},
+        {u"1+2*3", "7"},     {u"（1+2）*3", "9"},
+        {u"2^3^2", "64"},    {u"1-2-3", "-4"},
+        {u"7％3", "1"},      {u"7￥2", "3"},
+        {u"5／0", "5"},      {u"１＋２", "3"},
+        {u"10/4", "2.5"},    {u"1/3", "0.333333333333333"},
+        {u"2*-3", "-6"},     {u"-2^2", "-4"},
+        {u"2*(3+4)", "14"},  {u"2×3÷4", "1.5"},
+        {u"7.5％2", "0"},    {u"2005/1/1", "2005"},
+        {u"10-(2-3)", "11"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(engine.evaluateValue(QString::fromUtf16(c.expr)), QString::fromUtf8(c.value))
@@ -58,10 +62,11 @@ TEST_F(EngineTest, ColoursAsScriptsWriteThem) {
         const char16_t* text;
         qint32 colour;
     } cases[] = {
-        {u"赤", 255},           {u"赤色", 255},        {u"あかいろ", 255},
-        {u"&h0000FF", 0xFF0000}, {u"&hFF0000", 0xFF},   {u"#255", 255},
-        {u"23", 0},             {u"12", 255},          {u"肌", 0xB5D8FF},
-        {u"16", static_cast<qint32>(0x8000000F)},
+        {u"赤", 255},        {u"赤色", 255},
+        {u"あかいろ", 255},  {u"&h0000FF", 0xFF0000},
+        {u"&hFF0000", 0xFF}, {u"#255", 255},
+        {u"23", 0},          {u"12", 255},
+        {u"肌", 0xB5D8FF},   {u"16", static_cast<qint32>(0x8000000F)},
     };
     for (const auto& c : cases)
         EXPECT_EQ(engine.parseColour(QString::fromUtf16(c.text)), c.colour)
@@ -114,7 +119,8 @@ TEST_F(EngineTest, SecurityRefusesGuardedStatementsInUntrustedRuns) {
 }
 
 TEST(KeyFolding, IgnoresCaseWidthAndKanaType) {
-    EXPECT_EQ(foldKey(QStringLiteral("ボタン1をクリック")), foldKey(QStringLiteral("ボタン１をクリック")));
+    EXPECT_EQ(foldKey(QStringLiteral("ボタン1をクリック")),
+              foldKey(QStringLiteral("ボタン１をクリック")));
     EXPECT_EQ(foldKey(QStringLiteral("ABC")), foldKey(QStringLiteral("ａｂｃ")));
     EXPECT_EQ(foldKey(QStringLiteral("ひょうじ")), foldKey(QStringLiteral("ヒョウジ")));
     EXPECT_EQ(foldKey(QStringLiteral("ｶﾞｯｺｳ")), foldKey(QStringLiteral("がっこう")));
@@ -227,9 +233,9 @@ TEST_F(EngineTest, ParticleOperandsInBothForms) {
 TEST(Tables, DictionaryLinesAndCsv) {
     EXPECT_EQ(dictionaryLineSet(QString(), QStringLiteral("a"), QStringLiteral("1")),
               QStringLiteral("a=1"));
-    EXPECT_EQ(dictionaryLineSet(QStringLiteral("a=1\r\nb=2"), QStringLiteral("b"),
-                                QStringLiteral("3")),
-              QStringLiteral("a=1\r\nb=3"));
+    EXPECT_EQ(
+        dictionaryLineSet(QStringLiteral("a=1\r\nb=2"), QStringLiteral("b"), QStringLiteral("3")),
+        QStringLiteral("a=1\r\nb=3"));
     EXPECT_EQ(dictionaryLineSet(QStringLiteral("a=1"), QStringLiteral("c"), QStringLiteral("3")),
               QStringLiteral("a=1\r\nc=3"));
     EXPECT_EQ(csvToList(QStringLiteral("1,\"x,y\",z")), QStringLiteral("1,x{**}y,z"));

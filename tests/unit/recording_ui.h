@@ -9,7 +9,7 @@
 namespace vel {
 
 class RecordingUi : public UiHost {
-public:
+  public:
     QStringList messages, errors;
     int answer = kOk;       // the button every message box returns
     int errorAnswer = kOk;  // the button every error report returns

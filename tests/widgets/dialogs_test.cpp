@@ -32,7 +32,7 @@ void whenModalOpens(std::function<void(QWidget*)> inspect) {
 
 class DialogsTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void questionShowsStyleAndReturnsButton() {
         vel::Engine engine;
         vel::installHandlerGroups(engine);
