@@ -66,6 +66,9 @@ class ObjectLayer {
         (void)quiet;
         return kNotFound;
     }
+    // True while "ついて" has named a default object: property phrases without
+    // "の" then address it.
+    virtual bool hasDefaultObject() { return false; }
     // True when «object の property» names a property that can be set.
     virtual bool isSettableProperty(const QString& name) {
         (void)name;

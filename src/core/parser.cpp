@@ -49,6 +49,10 @@ int Engine::parse(const QString& text) {
 
     if (auto it = parseCache_.constFind(text); it != parseCache_.constEnd()) {
         applyParsed(*it);
+        if (it->kind == 1 && objects().hasDefaultObject() && objects().isSettableProperty(verb)) {
+            objects().writeProperty(verb, objectOperand);
+            return -1;
+        }
         return it->kind;
     }
     // Statements built at run time could grow the cache without end.
@@ -122,7 +126,9 @@ int Engine::parse(const QString& text) {
     verb = text.left(markPos - 1);
     objectOperand = trimBlanks(text.mid(equalsMark ? markPos : markPos + markLen));
     targetOperand.clear();
-    if (verb.contains(u'の') && objects().isSettableProperty(verb)) {
+    // «ボタン1の名前は、「OK」», or «幅は、100» while "ついて" names a default object.
+    if ((verb.contains(u'の') || objects().hasDefaultObject()) &&
+        objects().isSettableProperty(verb)) {
         objects().writeProperty(verb, objectOperand);
         return -1;
     }

@@ -752,3 +752,17 @@ void registerObjectHandlers(HandlerTables& t) {
 }
 
 }  // namespace vel
+
+namespace vel {
+
+// «ピクチャー１を「絵.png」へ保存»: windows, picture and image objects save
+// their drawn picture; any other name is left to the text branch.
+int ObjectModel::savePicture(const QString& name, const QString& path) {
+    QObject* o = findObject(trimBlanks(name), true);
+    if (!o) return -1;
+    const Kind kind = kindOf(o);
+    if (kind != Kind::Window && kind != Kind::Picture && kind != Kind::Image) return -1;
+    return SavePictureTo(engine, o, path) ? 1 : 0;
+}
+
+}  // namespace vel

@@ -191,6 +191,8 @@ class ObjectModel : public QObject, public ObjectLayer {
     void resetObjects() override;
     QString readProperty(const QString& text, bool quiet) override;
     bool isSettableProperty(const QString& name) override;
+    bool hasDefaultObject() override { return !defaultObject.isNull(); }
+    int savePicture(const QString& name, const QString& path) override;
     void writeProperty(const QString& name, const QString& rawValue) override;
     bool objectExists(const QString& name) override;
     bool showWindow(const QString& name, bool modal, bool topmost) override;

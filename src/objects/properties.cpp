@@ -563,7 +563,12 @@ QString ObjectModel::readProperty(const QString& text, bool quiet) {
 
 bool ObjectModel::isSettableProperty(const QString& name) {
     const int no = findTopLevel(0, name, QStringLiteral("の"));
-    if (no == 0) return false;
+    if (no == 0) {
+        // A phrase without "の" addresses the default object "ついて" named.
+        QObject* d = defaultObject.data();
+        const QString word = trimBlanks(name);
+        return d && (canSet(d, word) || getProperty(d, QString(), word, true) != kNotFound);
+    }
     QObject* o = findObject(name.left(no - 1), true);
     if (!o) return false;
     QString word = trimBlanks(name.mid(no));
