@@ -19,6 +19,7 @@
 
 #include "graphics/canvas.h"
 #include "graphics/graphics.h"
+#include "objects/key_state.h"
 
 namespace vel {
 
@@ -164,7 +165,9 @@ QObject* ObjectModel::current() const {
 
 // ---------------------------------------------------------------- the layer
 
-ObjectModel::ObjectModel(Engine& e) : engine(e) {}
+ObjectModel::ObjectModel(Engine& e) : engine(e) {
+    installKeyStateTracking();
+}
 
 ObjectModel::~ObjectModel() {
     // Every window made, closed ones waiting for deletion too: none may
