@@ -7,7 +7,5 @@ namespace vel {
 void installKeyStateTracking();
 // True when the key or button with that virtual-key number is down.
 bool isKeyDown(int virtualKey);
-// The virtual-key number of a Qt key; 0 when it has none.
-int virtualKeyOf(int qtKey);
 
 }  // namespace vel
