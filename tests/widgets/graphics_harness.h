@@ -11,26 +11,9 @@
 
 #include "core/engine.h"
 #include "graphics/graphics.h"
+#include "recording_ui.h"
 
 namespace vel::testing {
-
-// Records every box instead of showing it.
-class RecordingUi : public UiHost {
-  public:
-    QStringList messages, errors;
-    int messageBox(const QString& text, const QString&, int) override {
-        messages << text;
-        return kOk;
-    }
-    int errorBox(const QString& text, const QString&, int) override {
-        errors << text;
-        return kOk;
-    }
-    bool inputBox(const QString&, const QString&, const QString&, QString*) override {
-        return false;
-    }
-    void processEvents() override { QCoreApplication::processEvents(); }
-};
 
 // Windows and picture objects are plain white widgets, as the object layer
 // makes them; "イメージ1" is an image control (a label).

@@ -6,28 +6,15 @@
 
 #include "core/engine.h"
 #include "graphics/graphics.h"
+#include "recording_ui.h"
 #include "startup/handler_groups.h"
 
 namespace {
 
-class QuietHost : public vel::UiHost {
-  public:
-    QStringList errors;
-    int messageBox(const QString&, const QString&, int) override { return vel::kOk; }
-    int errorBox(const QString& text, const QString&, int) override {
-        errors << text;
-        return vel::kOk;
-    }
-    bool inputBox(const QString&, const QString&, const QString&, QString*) override {
-        return false;
-    }
-    void processEvents() override { QCoreApplication::processEvents(); }
-};
-
 // The run time as the program builds it: every handler group and the Qt
 // object layer.
 struct Runtime {
-    QuietHost host;
+    vel::RecordingUi host;
     vel::Engine engine;
     std::unique_ptr<vel::ObjectLayer> layer;
     Runtime() {

@@ -9,26 +9,12 @@
 
 #include "core/engine.h"
 #include "objects/objects.h"
+#include "recording_ui.h"
 #include "startup/handler_groups.h"
 
 namespace vel::testing {
 
-class RecordingHost : public UiHost {
-  public:
-    QStringList messages, errors;
-    int messageBox(const QString& text, const QString&, int) override {
-        messages << text;
-        return kOk;
-    }
-    int errorBox(const QString& text, const QString&, int) override {
-        errors << text;
-        return kOk;
-    }
-    bool inputBox(const QString&, const QString&, const QString&, QString*) override {
-        return false;
-    }
-    void processEvents() override { QCoreApplication::processEvents(); }
-};
+using RecordingHost = RecordingUi;
 
 struct Runtime {
     RecordingHost host;

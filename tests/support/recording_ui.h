@@ -2,6 +2,7 @@
 // of showing it, and answers with the buttons and text a test chooses.
 #pragma once
 
+#include <QCoreApplication>
 #include <QStringList>
 
 #include "core/engine.h"
@@ -28,6 +29,8 @@ class RecordingUi : public UiHost {
         *a = typed;
         return inputAccepted;
     }
+    // Window events run as in the real hosts.
+    void processEvents() override { QCoreApplication::processEvents(); }
 };
 
 }  // namespace vel
