@@ -67,6 +67,26 @@ with tempfile.TemporaryDirectory() as tmp:
     code, out, err = run(["--console", bad], tmp)
     check("error status", (code, out), (1, "続き\n"))
 
+# Ending the session goes to the replaceable system layer, never to the machine.
+with tempfile.TemporaryDirectory() as tmp:
+    record = os.path.join(tmp, "asked.txt")
+    fake = os.path.join(tmp, "fake-session")
+    with open(fake, "w") as f:
+        f.write(f"#!/bin/sh\necho \"$1\" >> {record}\n")
+    os.chmod(fake, 0o755)
+    path = os.path.join(tmp, "s.vel")
+    with open(path, "w", encoding="utf-8") as f:
+        f.write("ウィンドウズを再起動\nメモ帳を再起動\nウィンドウズをログオフ\n"
+                "ウィンドウズを強制終了\nウィンドウズを終了\n「続き」を表示\n")
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_RUNTIME_DIR=tmp,
+               VELMORA_SETTINGS_FILE=os.path.join(tmp, "s.qrf"), VELMORA_SESSION_COMMAND=fake)
+    p = subprocess.run([velmora, "--console", path], capture_output=True, env=env, cwd=tmp,
+                       timeout=60)
+    check("session statements (status)", p.returncode, 0)
+    check("session statements (output)", p.stdout.decode("utf-8"), "続き\n")
+    asked = open(record).read().split() if os.path.exists(record) else []
+    check("session requests", asked, ["restart", "logoff", "forced-logoff", "shutdown"])
+
 if failures:
     print("\n".join(failures))
     sys.exit(1)

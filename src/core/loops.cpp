@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "core/engine.h"
+#include "statements/system.h"
 
 namespace vel {
 
@@ -369,8 +370,13 @@ void pause(Engine& e) {
     e.processEvents();
 }
 
+// «終了» ends the program; «ウィンドウズを終了» shuts the system down.
 void endProgram(Engine& e) {
-    if (trimBlanks(e.objectOperand).isEmpty()) e.stopRequested = true;
+    if (trimBlanks(e.objectOperand).isEmpty()) {
+        e.stopRequested = true;
+        return;
+    }
+    endSessionStatement(e, SessionEnd::ShutDown);
 }
 
 const StatementEntry kStatements[] = {

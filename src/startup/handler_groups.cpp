@@ -5,6 +5,7 @@
 #include "objects/sendkeys.h"
 #include "statements/display.h"
 #include "statements/files.h"
+#include "statements/system.h"
 
 namespace vel {
 
@@ -15,6 +16,7 @@ QString versionText() {
 void installHandlerGroups(Engine& engine) {
     engine.addHandlers(registerDisplayHandlers);
     engine.addHandlers(registerFileHandlers);
+    engine.addHandlers(registerSystemHandlers);
     engine.addHandlers(registerTextFunctions);
     engine.addHandlers(registerDateTimeFunctions);
     engine.addHandlers(registerNumberFunctions);

@@ -1,0 +1,36 @@
+// System statements: restarting, logging off and shutting down the system.
+#include "statements/system.h"
+
+#include "core/engine.h"
+
+namespace vel {
+
+bool endSessionStatement(Engine& e, SessionEnd how) {
+    if (e.objectOperand != QStringLiteral("ウィンドウズ")) return false;
+    if (!e.guard()) return true;
+    // Files a packed program extracted are removed by the run's end clean-up.
+    endSession(how);
+    return true;
+}
+
+namespace {
+
+void restart(Engine& e) {
+    endSessionStatement(e, SessionEnd::Restart);
+}
+void logOff(Engine& e) {
+    endSessionStatement(e, SessionEnd::LogOff);
+}
+void forcedLogOff(Engine& e) {
+    endSessionStatement(e, SessionEnd::ForcedLogOff);
+}
+
+const StatementEntry kStatements[] = {{300, restart}, {301, logOff}, {302, forcedLogOff}};
+
+}  // namespace
+
+void registerSystemHandlers(HandlerTables& t) {
+    t.addStatements(kStatements);
+}
+
+}  // namespace vel

@@ -1,0 +1,16 @@
+// System statements.
+#pragma once
+
+#include "core/vocabulary.h"
+#include "platform/session.h"
+
+namespace vel {
+
+class Engine;
+
+// «ウィンドウズを再起動» and the like: only the operand "ウィンドウズ" ends the
+// session, after the security guard. False when the operand is another word.
+bool endSessionStatement(Engine& e, SessionEnd how);
+void registerSystemHandlers(HandlerTables& t);
+
+}  // namespace vel
