@@ -3,10 +3,14 @@
 // keys under one prefix) is typed into Velmora's own windows as key events.
 #include "objects/sendkeys.h"
 
+#include <X11/keysym.h>
+
 #include <QApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 
 #include "objects/objects.h"
+#include "objects/x11_keys.h"
 
 namespace vel {
 
@@ -204,6 +208,86 @@ QWidget* activateByTitle(const QString& title) {
     return hit;
 }
 
+// The X keysym of a key the send-keys text names; 0 when it has none.
+unsigned long keysymOf(const SentKey& k) {
+    if (k.key >= Qt::Key_A && k.key <= Qt::Key_Z) return XK_a + (k.key - Qt::Key_A);
+    if (k.key >= Qt::Key_F1 && k.key <= Qt::Key_F24) return XK_F1 + (k.key - Qt::Key_F1);
+    switch (k.key) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return XK_Return;
+        case Qt::Key_Tab:
+            return XK_Tab;
+        case Qt::Key_Backspace:
+            return XK_BackSpace;
+        case Qt::Key_Escape:
+            return XK_Escape;
+        case Qt::Key_Delete:
+            return XK_Delete;
+        case Qt::Key_Insert:
+            return XK_Insert;
+        case Qt::Key_Home:
+            return XK_Home;
+        case Qt::Key_End:
+            return XK_End;
+        case Qt::Key_PageUp:
+            return XK_Prior;
+        case Qt::Key_PageDown:
+            return XK_Next;
+        case Qt::Key_Left:
+            return XK_Left;
+        case Qt::Key_Up:
+            return XK_Up;
+        case Qt::Key_Right:
+            return XK_Right;
+        case Qt::Key_Down:
+            return XK_Down;
+        default:
+            break;
+    }
+    // Printable signs: their keysyms are their Latin-1 codes.
+    if (k.key >= 0x20 && k.key < 0x7F) return static_cast<unsigned long>(k.key);
+    return 0;
+}
+
+// «「abc」をメモ帳に入力» for a window of another program: on X11 through
+// XTest; elsewhere, or without the extension, a clear report.
+void sendToOtherProgram(Engine& e, const QString& title, const QString& keysText) {
+    bool ok = true;
+    const QList<SentKey> keys = parseSendKeys(keysText, &ok);
+    if (!ok) {
+        e.reportError(102, kStyleInfo, keysText);
+        return;
+    }
+    if (QGuiApplication::platformName() != QStringLiteral("xcb")) {
+        e.reportError(QStringLiteral("他のプログラムへキーを送ることはできません。\\n%1"),
+                      kStyleInfo, title);
+        return;
+    }
+    QList<X11Key> x11;
+    for (const SentKey& k : keys) {
+        X11Key x;
+        x.keysym = keysymOf(k);
+        x.shift = k.modifiers & Qt::ShiftModifier;
+        x.control = k.modifiers & Qt::ControlModifier;
+        x.alt = k.modifiers & Qt::AltModifier;
+        if (x.keysym) x11 << x;
+    }
+    switch (sendKeysToWindowTitled(title, x11)) {
+        case X11SendResult::Sent:
+            break;
+        case X11SendResult::NoWindow:
+            e.reportError(104, kStyleInfo, title);
+            break;
+        case X11SendResult::NoDisplay:
+        case X11SendResult::NoXTest:
+            e.reportError(QStringLiteral("他のプログラムへキーを送ることはできません。\\n%1"),
+                          kStyleInfo, title);
+            break;
+    }
+    e.processEvents();
+}
+
 // «「abc{ENTER}」を入力», «「^c」をメモ帳に入力»
 void sendKeys(Engine& e) {
     ObjectModel* m = ObjectModel::of(e);
@@ -213,10 +297,10 @@ void sendKeys(Engine& e) {
     if (!trimBlanks(e.targetOperand).isEmpty()) {
         const QString target = e.evaluateValue(e.targetOperand);
         e.processEvents();
-        // Other programs' windows are out of reach: only ours can be named.
         window = isNumeric(target) ? nullptr : activateByTitle(target);
         if (!window) {
-            e.reportError(104, kStyleInfo, target);
+            // Another program's window: typed through the window system.
+            sendToOtherProgram(e, target, keysText);
             return;
         }
     }

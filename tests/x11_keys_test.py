@@ -1,0 +1,89 @@
+#!/usr/bin/env python3
+"""Keystrokes to another program through X11: one velmora waits with a text box
+in a window titled 受け手の窓 on an Xvfb display; another types into it with
+«「+ab1!」を「受け手の窓」に入力». Also the report for a window that does not exist."""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+velmora = sys.argv[1]
+
+RECEIVER = """ウィンドウ１を作る
+ウィンドウ１の名前は、「受け手の窓」
+テキスト１を作る
+ウィンドウ１を表示
+テキスト１に焦点
+タイマー１の時間は、50
+待機
+手順は　タイマー１が時間になった
+　もし　テキスト１の内容＝「Ab1!」　なら
+　　「受け取った：［テキスト１の内容］」を表示
+　　終了
+　もし終わり
+終わり
+"""
+
+SENDER = """「+ab1!」を「受け手の窓」に入力
+「x」を「無い窓」に入力
+"""
+
+
+def start_xvfb():
+    for n in range(91, 120):
+        if os.path.exists(f"/tmp/.X11-unix/X{n}") or os.path.exists(f"/tmp/.X{n}-lock"):
+            continue
+        proc = subprocess.Popen(["Xvfb", f":{n}", "-screen", "0", "800x600x24", "-nolisten", "tcp"],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        for _ in range(50):
+            if os.path.exists(f"/tmp/.X11-unix/X{n}"):
+                return proc, f":{n}"
+            if proc.poll() is not None:
+                break
+            time.sleep(0.1)
+        proc.kill()
+    raise SystemExit("no display could be started")
+
+
+if not shutil.which("Xvfb"):
+    raise SystemExit("Xvfb is missing: run scripts/setup.sh")
+xvfb, display = start_xvfb()
+try:
+    with tempfile.TemporaryDirectory() as tmp:
+        for name, text in (("recv.vel", RECEIVER), ("send.vel", SENDER)):
+            with open(os.path.join(tmp, name), "w", encoding="utf-8") as f:
+                f.write(text)
+        env = dict(os.environ, DISPLAY=display, XDG_RUNTIME_DIR=tmp,
+                   VELMORA_SETTINGS_FILE=os.path.join(tmp, "s.qrf"))
+        env.pop("QT_QPA_PLATFORM", None)
+        env.pop("WAYLAND_DISPLAY", None)
+        receiver = subprocess.Popen([velmora, "--console", "recv.vel"], cwd=tmp, env=env,
+                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        # The sender retries until the receiver's window is on the display.
+        sent = None
+        for _ in range(50):
+            sent = subprocess.run([velmora, "--console", "send.vel"], cwd=tmp, env=env,
+                                  capture_output=True, timeout=30)
+            if "受け手の窓" not in sent.stderr.decode("utf-8", "replace"):
+                break
+            time.sleep(0.2)
+        try:
+            out, err = receiver.communicate(timeout=30)
+        except subprocess.TimeoutExpired:
+            receiver.kill()
+            out, err = receiver.communicate()
+        failures = []
+        if out.decode("utf-8") != "受け取った：Ab1!\n":
+            failures.append(f"receiver printed {out.decode('utf-8', 'replace')!r}")
+        sent_err = sent.stderr.decode("utf-8", "replace")
+        if "無い窓" not in sent_err or "エラー番号104" not in sent_err or sent.returncode != 1:
+            failures.append(f"missing window not reported: {sent_err!r}")
+        if failures:
+            print("\n".join(failures))
+            sys.exit(1)
+        print("keys to another program: passed")
+finally:
+    xvfb.kill()
+    xvfb.wait()
