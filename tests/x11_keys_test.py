@@ -26,6 +26,21 @@ RECEIVER = """ウィンドウ１を作る
 終わり
 """
 
+HIDDEN = """ウィンドウ１を作る
+ウィンドウ１の名前は、「隠れ窓」
+ウィンドウ１のタスクバー表示は、0
+ウィンドウ１を表示
+ウィンドウ２を作る
+ウィンドウ２の名前は、「見える窓」
+ウィンドウ２を表示
+「表示した」を表示
+タイマー１の時間は、3000
+待機
+手順は　タイマー１が時間になった
+　終了
+終わり
+"""
+
 SENDER = """「+ab1!」を「受け手の窓」に入力
 「x」を「無い窓」に入力
 """
@@ -80,6 +95,29 @@ try:
         sent_err = sent.stderr.decode("utf-8", "replace")
         if "無い窓" not in sent_err or "エラー番号104" not in sent_err or sent.returncode != 1:
             failures.append(f"missing window not reported: {sent_err!r}")
+        # Taskbar presence: the window's state says whether to skip the taskbar.
+        with open(os.path.join(tmp, "hidden.vel"), "w", encoding="utf-8") as f:
+            f.write(HIDDEN)
+        hidden = subprocess.Popen([velmora, "--console", "hidden.vel"], cwd=tmp, env=env,
+                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        hidden.stdout.readline()  # both windows are shown
+
+        def state(title):
+            tree = subprocess.run(["xwininfo", "-root", "-tree"], env=env, capture_output=True,
+                                  timeout=10).stdout.decode("utf-8", "replace")
+            ids = [l.split()[0] for l in tree.splitlines() if f'"{title}"' in l]
+            if not ids:
+                return "<no window>"
+            p = subprocess.run(["xprop", "-id", ids[0], "_NET_WM_STATE"], env=env,
+                               capture_output=True, timeout=10)
+            return p.stdout.decode("utf-8", "replace")
+
+        if "_NET_WM_STATE_SKIP_TASKBAR" not in state("隠れ窓"):
+            failures.append(f"taskbar presence not applied: {state('隠れ窓')!r}")
+        if "_NET_WM_STATE_SKIP_TASKBAR" in state("見える窓"):
+            failures.append("a window left on the taskbar skips it")
+        hidden.kill()
+        hidden.communicate()
         if failures:
             print("\n".join(failures))
             sys.exit(1)

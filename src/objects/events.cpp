@@ -321,6 +321,7 @@ void VELWindow::askForRepaint() {
 }
 
 void VELWindow::showEvent(QShowEvent*) {
+    applyTaskbarPresence(this);
     askForRepaint();
 }
 

@@ -309,6 +309,10 @@ int keyCodeOf(int qtKey);
 int shiftStateOf(Qt::KeyboardModifiers modifiers);
 
 // Handler groups of the object layer.
+// Applies a window's "タスクバー表示" to the window system (X11 only; the
+// setting is kept and read back everywhere).
+void applyTaskbarPresence(QWidget* window);
+
 void registerObjectHandlers(HandlerTables& t);
 void registerPropertyHandlers(HandlerTables& t);
 void registerWindowHandlers(HandlerTables& t);

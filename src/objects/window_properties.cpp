@@ -4,6 +4,7 @@
 // and showing a window modelessly, modally or on top.
 #include <QApplication>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QScreen>
 #include <QTimer>
@@ -11,6 +12,7 @@
 
 #include "graphics/graphics.h"
 #include "objects/objects.h"
+#include "objects/x11_keys.h"
 
 namespace vel {
 
@@ -176,6 +178,7 @@ bool ObjectModel::windowSet(QObject* o, const QString& word, const QString& raw,
         }
     } else if (word == QStringLiteral("タスクバー表示")) {
         w->setProperty("velTaskbar", n != 0);
+        applyTaskbarPresence(w);
     } else if (word == QStringLiteral("最小化ボタン")) {
         setFlag(w, Qt::WindowMinimizeButtonHint, n != 0);
     } else if (word == QStringLiteral("最大化ボタン")) {
@@ -333,6 +336,13 @@ const StatementEntry kStatements[] = {
 
 void registerWindowHandlers(HandlerTables& t) {
     t.addStatements(kStatements);
+}
+
+void applyTaskbarPresence(QWidget* window) {
+    const QVariant shown = window->property("velTaskbar");
+    if (!shown.isValid() || QGuiApplication::platformName() != QStringLiteral("xcb")) return;
+    if (!window->testAttribute(Qt::WA_WState_Created)) return;  // applied when it is shown
+    setSkipTaskbar(window->winId(), !shown.toBool());
 }
 
 }  // namespace vel

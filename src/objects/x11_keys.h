@@ -1,4 +1,5 @@
-// Keystrokes to other programs' windows on X11, through the XTest extension.
+// X11 services: keystrokes to other programs' windows through the XTest
+// extension, and taskbar presence.
 #pragma once
 
 #include <QString>
@@ -12,6 +13,10 @@ struct X11Key {
 };
 
 enum class X11SendResult { Sent, NoDisplay, NoWindow, NoXTest };
+
+// Keeps a top-level window off the taskbar (or puts it back): the window
+// manager is asked, and the window's state property says so for later ones.
+void setSkipTaskbar(unsigned long window, bool skip);
 
 // Activates the top-level window whose title is `title` (exactly, else the
 // first whose title begins with it) and types the keys into it.
