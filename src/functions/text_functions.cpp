@@ -99,26 +99,23 @@ QString tab(Engine&, const QString&) {
     return QStringLiteral("\t");
 }
 
-// «左（テキスト、n）»: the first n characters; a negative n is an error.
-QString leftPart(Engine& e, const QString& argument) {
+// The first (from the left) or last n characters; a negative n is an error.
+QString edgePart(Engine& e, const QString& argument, bool fromLeft) {
     const QStringList a = evaluatedArguments(e, argument, 2);
     const qint64 n = wholeOf(a[1]);
     if (n < 0) {
         e.reportError(5, kStyleWarning, argument);
         return QString();
     }
-    return a[0].left(clampSize(n));
+    return fromLeft ? a[0].left(clampSize(n)) : a[0].right(clampSize(n));
 }
 
-// «右（テキスト、n）»: the last n characters; a negative n is an error.
+// «左（テキスト、n）», «右（テキスト、n）»
+QString leftPart(Engine& e, const QString& argument) {
+    return edgePart(e, argument, true);
+}
 QString rightPart(Engine& e, const QString& argument) {
-    const QStringList a = evaluatedArguments(e, argument, 2);
-    const qint64 n = wholeOf(a[1]);
-    if (n < 0) {
-        e.reportError(5, kStyleWarning, argument);
-        return QString();
-    }
-    return a[0].right(clampSize(n));
+    return edgePart(e, argument, false);
 }
 
 // «真ん中（テキスト、開始[、長さ]）»: from start, length characters or to the
