@@ -23,7 +23,7 @@ constexpr int kSystemIndex[7] = {15, 8, 1, 24, 2, 3, 13};
 }  // namespace
 
 qint32 Engine::parseColour(const QString& text) {
-    tableNameStore.clear();
+    tableNameStore_.clear();
     QString v = evaluateValue(text);
     if (!isNumeric(v)) {
         QString hit = vocab_.tableValue(206, v);

@@ -1,6 +1,5 @@
-// Conditions: the statement "もし" in its single-line and block forms, the
-// grammar of a condition, and the depth pre-scan that lets a block find its own
-// "他なら", "でないなら", "他でもし" and "もし終わり" lines.
+// Conditions: the grammar of a condition, its evaluation, and the split of a
+// "もし" line into its condition and statements. The walker runs the blocks.
 #include "core/conditions.h"
 
 #include <QDir>
@@ -84,14 +83,6 @@ int findOperator(const QString& text, int* pos, int* len) {
     return -1;
 }
 
-bool bothNumbers(const QString& a, const QString& b, double* x, double* y) {
-    auto na = parseNumber(a), nb = parseNumber(b);
-    if (!na || !nb) return false;
-    *x = *na;
-    *y = *nb;
-    return true;
-}
-
 ConditionForm splitCondition(int mode, const QString& condition) {
     ConditionForm f;
     int pos = 0, len = 0;
@@ -103,15 +94,20 @@ ConditionForm splitCondition(int mode, const QString& condition) {
             len = 0;
     }
     if (len == 0) {
+        // The subject marker that stands first: "または" holds "は" too, so
+        // the order of the markers must not decide.
         const QString markers[] = {QStringLiteral("は　"), QStringLiteral("は "),
                                    QStringLiteral("は、"), QStringLiteral("が")};
         pos = -1;
         for (const QString& m : markers) {
-            pos = indexOutsideQuotes(condition, m);
-            if (pos >= 0) break;
+            const int p = indexOutsideQuotes(condition, m);
+            if (p >= 0 && (pos < 0 || p < pos)) {
+                pos = p;
+                len = m.size();
+            }
         }
         if (pos < 0) return f;
-        len = 2;
+        if (pos + len < condition.size() && isSeparator(condition[pos + len])) ++len;
     }
     f.valid = true;
     f.left = condition.left(pos);
@@ -144,65 +140,118 @@ ConditionForm splitCondition(int mode, const QString& condition) {
     return f;
 }
 
-// A condition inside a loop is split once: the form depends only on the text.
-const ConditionForm& conditionForm(Engine& e, int mode, const QString& condition) {
-    const QString key = QString::number(mode) + u':' + condition;
-    auto it = e.conditionForms.constFind(key);
-    if (it != e.conditionForms.constEnd()) return *it;
-    if (e.conditionForms.size() > 20000) e.conditionForms.clear();
-    return *e.conditionForms.insert(key, splitCondition(mode, condition));
+// A side of a comparison as a number: a computed number, the empty text (0) or
+// a text that reads as a number.
+bool comparable(const Value& v, double* out) {
+    if (v.isNumber()) {
+        *out = v.number();
+        return true;
+    }
+    if (v.text().isEmpty()) {
+        *out = 0;
+        return true;
+    }
+    if (auto n = parseNumber(v.text())) {
+        *out = *n;
+        return true;
+    }
+    return false;
+}
+
+// Equality of two sides: the same text, or two numbers that the language writes
+// the same way.
+bool sameValue(const Value& a, const Value& b) {
+    if (!a.isNumber() && !b.isNumber() && a.text() == b.text()) return true;
+    double x = 0, y = 0;
+    if (!comparable(a, &x) || !comparable(b, &y)) return a.text() == b.text();
+    if (x == y) return true;
+    return formatNumber(x) == formatNumber(y);
 }
 
 }  // namespace
 
+ConditionPtr conditionFormOf(Engine& e, int mode, const QString& condition) {
+    const QString key = QString::number(mode) + u':' + condition;
+    auto it = e.conditionForms.constFind(key);
+    if (it != e.conditionForms.constEnd()) return *it;
+    if (e.conditionForms.size() > 20000) e.conditionForms.clear();
+    auto form = std::make_shared<ConditionForm>(splitCondition(mode, condition));
+    if (form->valid) {
+        form->leftExpr = compileExpression(e, form->left);
+        if (form->mode == kRange || form->mode == kAlternatives) {
+            form->lowerExpr = compileExpression(e, form->lower);
+            form->upperExpr = compileExpression(e, form->upper);
+        } else if (!form->typeTest) {
+            form->rightExpr = compileExpression(e, form->right);
+        }
+    }
+    e.conditionForms.insert(key, form);
+    return form;
+}
+
 bool evaluateCondition(Engine& e, int requestedMode, const QString& condition) {
-    const ConditionForm form = conditionForm(e, requestedMode, condition);
+    const ConditionPtr form = conditionFormOf(e, requestedMode, condition);
+    return evaluateConditionForm(e, *form);
+}
+
+bool evaluateConditionForm(Engine& e, const ConditionForm& form) {
     if (!form.valid) {
         e.reportError(3, kStyleWarning);
         return false;
     }
-    int mode = form.mode;
-    QString left = e.evaluateValue(form.left);
-    QString right = form.right;
-    QString lower, upper;
-    if (mode == 6 || mode == 7) {
-        lower = e.evaluateValue(form.lower);
-        upper = e.evaluateValue(form.upper);
-    } else if (!form.typeTest) {
-        right = e.evaluateValue(form.right);
-    }
-
-    if (mode <= 5 && left != right) {
-        const bool l = left.isEmpty() || isNumeric(left);
-        const bool r = right.isEmpty() || isNumeric(right);
-        if (l && r) {
-            left = formatNumber(toNumber(left));
-            right = formatNumber(toNumber(right));
+    const int mode = form.mode;
+    const Value leftValue = evaluate(e, *form.leftExpr);
+    if (mode <= kAtMost) {
+        const Value rightValue = evaluate(e, *form.rightExpr);
+        double x = 0, y = 0;
+        switch (mode) {
+            case kEqual:
+                return sameValue(leftValue, rightValue);
+            case kNotEqual:
+                return !sameValue(leftValue, rightValue);
+            default:
+                break;
+        }
+        if (!comparable(leftValue, &x) || !comparable(rightValue, &y)) return false;
+        switch (mode) {
+            case kGreater:
+                return x > y;
+            case kLess:
+                return x < y;
+            case kAtLeast:
+                return x >= y;
+            default:
+                return x <= y;
         }
     }
-
-    double x = 0, y = 0;
+    if (mode == kRange) {
+        const Value lower = evaluate(e, *form.lowerExpr), upper = evaluate(e, *form.upperExpr);
+        double lo = 0, hi = 0;
+        if (lower.isNumber()) {
+            lo = lower.number();
+        } else if (auto n = parseNumber(lower.text())) {
+            lo = *n;
+        } else {
+            return false;
+        }
+        if (upper.isNumber()) {
+            hi = upper.number();
+        } else if (auto n = parseNumber(upper.text())) {
+            hi = *n;
+        } else {
+            return false;
+        }
+        const double v = leftValue.number();
+        return lo <= v && v <= hi;
+    }
+    if (mode == kAlternatives) {
+        const QString& left = leftValue.text();
+        return left == evaluate(e, *form.lowerExpr).text() ||
+               left == evaluate(e, *form.upperExpr).text();
+    }
+    const QString left = leftValue.text();
+    const QString& right = form.right;
     switch (mode) {
-        case 0:
-            return left == right;
-        case 1:
-            return left != right;
-        case 2:
-            return bothNumbers(left, right, &x, &y) && x > y;
-        case 3:
-            return bothNumbers(left, right, &x, &y) && x < y;
-        case 4:
-            return bothNumbers(left, right, &x, &y) && x >= y;
-        case 5:
-            return bothNumbers(left, right, &x, &y) && x <= y;
-        case 6: {
-            auto lo = parseNumber(lower), hi = parseNumber(upper);
-            if (!lo || !hi) return false;
-            const double v = toNumber(left);
-            return *lo <= v && v <= *hi;
-        }
-        case 7:
-            return left == lower || left == upper;
         case 10:
             return fileExists(left, false);
         case 101:
@@ -248,11 +297,8 @@ bool evaluateCondition(Engine& e, int requestedMode, const QString& condition) {
     }
 }
 
-namespace {
-
-// Evaluates a condition with its compound groups «［…］［…］».
-bool evaluateCompound(Engine& e, int mode, bool anyOf, const QString& condition) {
-    QStringList groups;
+std::vector<ConditionPtr> conditionGroups(Engine& e, int mode, const QString& condition) {
+    std::vector<ConditionPtr> groups;
     int from = 0;
     while (true) {
         const int open = condition.indexOf(u'［', from);
@@ -265,96 +311,11 @@ bool evaluateCompound(Engine& e, int mode, bool anyOf, const QString& condition)
         const int close = condition.indexOf(u'］', open + 1);
         if (close < 0) break;
         const QString inner = condition.mid(open + 1, close - open - 1);
-        if (!trimBlanks(inner).isEmpty()) groups << inner;
+        if (!trimBlanks(inner).isEmpty()) groups.push_back(conditionFormOf(e, mode, inner));
         from = close + 1;
     }
-    if (groups.isEmpty()) return evaluateCondition(e, mode, condition);
-    bool any = false;
-    for (const QString& g : groups) {
-        const bool held = evaluateCondition(e, mode, g);
-        if (!anyOf && !held) return false;
-        any = any || held;
-    }
-    return anyOf ? any : true;
+    return groups;
 }
-
-// True when line `target` lies outside the block of level `level` opened at
-// `opener`.
-bool outsideBlock(const Engine& e, int opener, int level, int target) {
-    if (target <= opener) return true;
-    for (int k = opener + 1; k <= target && k < static_cast<int>(e.blockDepth.size()); ++k)
-        if (e.blockDepth[k] < level) return true;
-    return false;
-}
-
-// The block form: walks the lines after the opener with an "active" flag.
-void runIfBlock(Engine& e, bool result) {
-    int& cell = e.currentLineCell();
-    const int opener = cell;
-    const int last = e.programLines.size() - 1;
-    if (opener < 0 || opener >= static_cast<int>(e.blockDepth.size())) return;
-    const int openerDepth = e.blockDepth[opener];
-    const int nextDepth = opener + 1 <= last ? e.blockDepth[opener + 1] : openerDepth;
-    const int level = nextDepth == openerDepth ? openerDepth : openerDepth + 1;
-    bool active = result;
-    int i = opener + 1;
-    while (true) {
-        if (i > last) {
-            e.reportError(
-                QStringLiteral(
-                    "「もし終わり」がありません。または正しく「もし」が処理できませんでした。"),
-                kStyleInfo);
-            return;
-        }
-        const int depth = e.blockDepth[i];
-        const QString line = e.programLines[i];
-        bool ends = false;
-        if (depth < level) {
-            ++i;
-            continue;
-        }
-        if (depth == level && line == QStringLiteral("もし終わり")) break;
-        if (depth == level &&
-            (line == QStringLiteral("他なら") || line == QStringLiteral("でないなら"))) {
-            if (active) break;
-            active = true;
-            ++i;
-            continue;
-        }
-        if (depth == level && line.startsWith(QStringLiteral("他でもし"))) {
-            if (active) break;
-            e.currentLineCell() = i;
-            e.verb = QStringLiteral("もし");
-            e.objectOperand = line.mid(4);
-            runIfStatement(e);
-            if (e.stopRequested) return;
-            if (e.jumpTaken && outsideBlock(e, opener, level, e.currentLineCell())) return;
-            ends = true;
-        } else if (active) {
-            e.currentLineCell() = i;
-            // Label lines are jump targets, not statements.
-            if (!line.endsWith(u'：')) e.runComnd(line);
-            if (e.jumpTaken) {
-                // A jump to a label outside the block leaves the block there.
-                if (outsideBlock(e, opener, level, e.currentLineCell())) return;
-                e.jumpTaken = false;
-                i = e.currentLineCell();
-            }
-        }
-        if (ends || e.stopRequested || e.leaveProcedure || e.leaveIf) break;
-        ++i;
-    }
-    if (e.stopRequested) return;
-    e.leaveIf = false;
-    int k = std::max(i, e.currentLineCell());
-    while (k <= last && e.blockDepth[k] != level - 1) ++k;
-    e.currentLineCell() = k - 1;
-    e.jumpTaken = true;
-}
-
-}  // namespace
-
-namespace {
 
 IfForm splitIfLine(const QString& operand) {
     IfForm f;
@@ -410,48 +371,6 @@ IfForm splitIfLine(const QString& operand) {
         }
     }
     return f;
-}
-
-}  // namespace
-
-void runIfStatement(Engine& e) {
-    const QString operand = trimBlanks(e.objectOperand);
-    auto it = e.ifForms.constFind(operand);
-    if (it == e.ifForms.constEnd()) {
-        if (e.ifForms.size() > 20000) e.ifForms.clear();
-        it = e.ifForms.insert(operand, splitIfLine(operand));
-    }
-    const IfForm form = *it;
-    if (form.error) {
-        e.reportError(form.error, kStyleWarning);
-        return;
-    }
-    bool result = evaluateCompound(e, form.mode, form.anyOf, form.condition);
-    if (!form.whenTrue.isEmpty() || !form.whenFalse.isEmpty()) {
-        const QString& chosen = result ? form.whenTrue : form.whenFalse;
-        if (!chosen.isEmpty()) e.runComnd(chosen);
-        return;
-    }
-    if (form.negated) result = !result;
-    runIfBlock(e, result);
-}
-
-void Engine::computeBlockDepth() {
-    blockDepth.assign(programLines.size(), 0);
-    int depth = 0;
-    for (int i = 0; i < programLines.size(); ++i) {
-        const QString& line = programLines[i];
-        if (line == QStringLiteral("もし終わり")) {
-            blockDepth[i] = depth;
-            if (depth > 0) --depth;
-        } else if (line.startsWith(QStringLiteral("もし")) &&
-                   line.endsWith(QStringLiteral("なら"))) {
-            blockDepth[i] = depth;
-            ++depth;
-        } else {
-            blockDepth[i] = depth;
-        }
-    }
 }
 
 namespace {

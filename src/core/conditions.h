@@ -3,35 +3,68 @@
 #pragma once
 
 #include <QString>
+#include <memory>
+#include <vector>
 
+#include "core/expression.h"
 #include "core/vocabulary.h"
 
 namespace vel {
 
 class Engine;
 
-// How a condition splits: its sides and test, before evaluation.
+// Condition modes: the comparison a condition makes.
+enum ConditionMode : int {
+    kEqual = 0,
+    kNotEqual = 1,
+    kGreater = 2,
+    kLess = 3,
+    kAtLeast = 4,
+    kAtMost = 5,
+    kRange = 6,         // «… から …»
+    kAlternatives = 7,  // «… または …»
+    kExists = 10,
+    kIsUpper = 11,
+    kIsLower = 12,
+    kIsHiragana = 13,
+    kIsKatakana = 14,
+    kIsHalfWidth = 15,
+    kIsFullWidth = 16,
+    kIsNumber = 17,
+    kIsText = 18,
+    kMatches = 19,  // a regular expression
+    kIsObject = 20,
+    kFileExists = 101,
+    kFolderExists = 102,
+};
+
+// How a condition splits: its sides and test, analysed once.
 struct ConditionForm {
     bool valid = false;
-    int mode = 0;
+    int mode = kEqual;
     bool typeTest = false;
-    QString left, right;   // unevaluated; for a type test `right` is the word
-    QString lower, upper;  // ranges and alternatives, unevaluated
+    QString left, right;   // for a type test `right` is the word
+    QString lower, upper;  // ranges and alternatives
+    ExprPtr leftExpr, rightExpr, lowerExpr, upperExpr;
 };
+using ConditionPtr = std::shared_ptr<const ConditionForm>;
 
 // How a "もし" line splits: the condition, its comparison word and the
 // statements for true and false (both empty for the block form).
 struct IfForm {
     int error = 0;  // 2 or 7 when the line is malformed
     QString condition;
-    int mode = 0;
+    int mode = kEqual;
     bool anyOf = false;
     bool negated = false;  // the line holds "でないなら"
     QString whenTrue, whenFalse;
 };
 
-// Runs a "もし" statement whose condition text is in the object operand.
-void runIfStatement(Engine& e);
+IfForm splitIfLine(const QString& operand);
+ConditionPtr conditionFormOf(Engine& e, int mode, const QString& condition);
+// The groups «［…］［…］» of a compound condition; empty when it has none.
+std::vector<ConditionPtr> conditionGroups(Engine& e, int mode, const QString& condition);
+bool evaluateConditionForm(Engine& e, const ConditionForm& form);
 // Evaluates one condition; mode 0 finds the operator in the text, modes 2 to 5
 // come from a comparison word ("より上", "より下", "以上", "以下").
 bool evaluateCondition(Engine& e, int mode, const QString& condition);

@@ -1,86 +1,195 @@
-// Statement dispatch: one statement text is split at "。", parsed, and routed to
-// a system item, a variable, a handler, a procedure or the unknown-statement
-// report.
+// Running one compiled statement: an assignment goes to a property, a system
+// item or a variable; a "もし" line to its condition; anything else to the
+// handler or procedure its verb resolves to. The resolution is made once and
+// kept while the vocabulary, the aliases and the procedures stay as they were.
 #include "core/engine.h"
+#include "core/program.h"
 
 namespace vel {
 
+namespace {
+constexpr int kMaxCachedTexts = 20000;
+}  // namespace
+
 void Engine::runComnd(const QString& statement) {
-    if (statement.isEmpty()) return;
-    QString text = statement;
-    if (text.contains(QStringLiteral("｝｛")))
-        text.replace(QStringLiteral("｝｛"), QStringLiteral("＆"));
-
-    int comment = text.indexOf(u'’');
-    if (comment < 0) comment = text.indexOf(u'\'');
-    if (comment >= 0 && !isInsideBrackets(text, comment + 1, QStringLiteral("（(「［"),
-                                          QStringLiteral("）)」］"))) {
-        text = text.left(comment);
-        if (text.isEmpty()) return;
-    }
-    text = trimBlanks(text);
-    if (text.isEmpty()) return;
-
-    if (text.contains(u'。')) {
-        const int stop = findLastTopLevel(text, QStringLiteral("。"));
-        if (stop > 0) {
-            const QString head = text.left(stop - 1);
-            if (!head.contains(QStringLiteral("なら"))) {
-                runComnd(head);
-                if (stopRequested || leaveProcedure) return;
-                runComnd(text.mid(stop));
-                return;
-            }
-        }
-    }
-    dispatchParsedStatement(text);
+    runText(statement);
 }
 
-bool Engine::dispatchParsedStatement(const QString& text) {
-    const int kind = parse(text);
-    if (kind < 0) return true;
-    if (kind == 1) {
-        if (const xxCmdData* item = vocab_.systemItemTable().find(verb)) {
-            if (item->statement) item->statement(*this);
-            return true;
+Flow Engine::runText(const QString& statement) {
+    auto it = textCache_.constFind(statement);
+    std::shared_ptr<StatementList> list;
+    if (it != textCache_.constEnd()) {
+        list = *it;
+    } else {
+        if (textCache_.size() > kMaxCachedTexts) textCache_.clear();
+        list = std::make_shared<StatementList>(compileStatements(*this, statement));
+        textCache_.insert(statement, list);
+    }
+    return runStatements(*list);
+}
+
+Flow Engine::runStatements(const StatementList& list) {
+    for (const auto& s : list) {
+        const Flow f = runStatement(*s);
+        if (stopRequested) return {FlowKind::Stop};
+        if (f.kind != FlowKind::Next) return f;
+    }
+    return {};
+}
+
+Flow Engine::runStatement(CompiledStatement& s) {
+    applyParsed(s.parsed);
+    switch (s.parsed.kind) {
+        case ParsedStatement::Assignment:
+            return runAssignment(s);
+        case ParsedStatement::If:
+            return runIf(s);
+        case ParsedStatement::Statement:
+            break;
+    }
+    return dispatch(s);
+}
+
+Flow Engine::callHandler(StatementHandler handler) {
+    pendingFlow_ = Flow();
+    handler(*this);
+    const Flow f = pendingFlow_;
+    pendingFlow_ = Flow();
+    if (stopRequested) return {FlowKind::Stop};
+    return f;
+}
+
+Flow Engine::runAssignment(CompiledStatement& s) {
+    // «ボタン1の名前は、「OK」», or «幅は、100» while "ついて" names a default object.
+    if ((s.mayBeProperty || objects_->hasDefaultObject()) && objects_->isSettableProperty(verb)) {
+        objects_->writeProperty(verb, objectOperand);
+        return {};
+    }
+    if (s.resolvedVocabulary != vocabGeneration_) {
+        s.systemItem = vocab_.systemItemTable().find(s.parsed.verb);
+        s.resolvedVocabulary = vocabGeneration_;
+    }
+    if (s.systemItem) {
+        if (!s.systemItem->statement) {
+            reportNotAvailable(s.parsed.verb);
+            return {};
         }
-        setVariable(verb, evaluateValue(objectOperand));
-        return true;
+        return callHandler(s.systemItem->statement);
+    }
+    // The name is the compiled one: evaluating the value may run procedures
+    // that change the operand slots.
+    Value value = evaluate(*this, *s.value);
+    if (s.targetId >= 0)
+        assignVariable(s.targetId, std::move(value));
+    else
+        setVariable(s.parsed.verb, value.text());
+    return {};
+}
+
+Flow Engine::runIf(CompiledStatement& s) {
+    const CompiledIf& f = *s.ifLine;
+    if (f.form.error) {
+        reportError(f.form.error, kStyleWarning);
+        return {};
+    }
+    bool result = ifConditionHolds(f);
+    if (stopRequested) return {FlowKind::Stop};
+    if (!f.form.whenTrue.isEmpty() || !f.form.whenFalse.isEmpty())
+        return runStatements(result ? f.whenTrue : f.whenFalse);
+    if (f.form.negated) result = !result;
+    return runIfBlock(result);
+}
+
+Flow Engine::dispatch(CompiledStatement& s) {
+    using Target = CompiledStatement::Target;
+    const bool valid = s.resolvedVocabulary == vocabGeneration_ &&
+                       s.resolvedAliases == aliasGeneration_ &&
+                       s.resolvedProcedures == procedureGeneration_;
+    if (valid) {
+        switch (s.target) {
+            case Target::Handler:
+            case Target::CachedHandler:
+                return callHandler(s.handler);
+            case Target::WholeProcedure:
+                lastResult.clear();
+                procedureCall(s.text);
+                return stopRequested ? Flow{FlowKind::Stop} : Flow{};
+            case Target::VerbProcedure:
+                lastResult = s.beforeWo;
+                procedureCall(s.parsed.verb);
+                return stopRequested ? Flow{FlowKind::Stop} : Flow{};
+            case Target::None:
+                break;
+        }
     }
 
-    StatementHandler handler = handlerCache.value(verb, nullptr);
+    // The lookup order: handler cache (aliases included), statement word,
+    // procedure by the whole text, procedure by the verb, the first statement
+    // word the verb contains, a browser control's command.
+    const QString& word = s.parsed.verb;
+    s.target = Target::None;
+    s.resolvedVocabulary = vocabGeneration_;
+    s.resolvedAliases = aliasGeneration_;
+    s.resolvedProcedures = procedureGeneration_;
+    StatementHandler handler = handlerCache_.value(word, nullptr);
     bool found = handler != nullptr;
+    QString foundWord = word;
     if (!found) {
-        if (const xxCmdData* entry = vocab_.statementTable().find(verb)) {
+        if (const xxCmdData* entry = vocab_.statementTable().find(word)) {
             handler = entry->statement;
             found = true;
         }
     }
     if (!found) {
         lastResult.clear();
-        if (procedureCall(text)) return true;
-        const int wo = text.lastIndexOf(u'を');
-        lastResult = wo >= 0 ? text.left(wo) : QString();
-        if (procedureCall(verb)) return true;
+        if (procedureTable.contains(s.text)) {
+            s.target = Target::WholeProcedure;
+            procedureCall(s.text);
+            return stopRequested ? Flow{FlowKind::Stop} : Flow{};
+        }
+        lastResult = s.beforeWo;
+        if (procedureTable.contains(word)) {
+            s.target = Target::VerbProcedure;
+            procedureCall(word);
+            return stopRequested ? Flow{FlowKind::Stop} : Flow{};
+        }
         lastResult.clear();
         for (const auto& e : vocab_.statementTable().entries()) {
-            if (e.alive && !e.name.isEmpty() && verb.contains(e.name)) {
+            if (e.alive && !e.name.isEmpty() && word.contains(e.name)) {
                 handler = e.value.statement;
+                foundWord = e.name;
                 found = true;
                 break;
             }
         }
-        if (!found && objects_->offerBrowserCommand(objectOperand, verb)) return true;
+        if (!found && objects_->offerBrowserCommand(objectOperand, word)) {
+            s.resolvedVocabulary = -1;  // asked again next time
+            return stopRequested ? Flow{FlowKind::Stop} : Flow{};
+        }
     }
-    if (found && handler) handlerCache.insert(verb, handler);
-
     if (handler) {
-        handler(*this);
-        return true;
+        handlerCache_.insert(word, handler);
+        s.handler = handler;
+        s.target = Target::CachedHandler;
+        return callHandler(handler);
     }
-    if (verb == QStringLiteral("\r")) return true;
-    reportError(1, kStyleInfo, verb.isEmpty() ? text : verb);
-    return false;
+    s.resolvedVocabulary = -1;  // reported every time it runs
+    if (word == QStringLiteral("\r")) return {};
+    if (found) {
+        reportNotAvailable(foundWord);
+        return {};
+    }
+    reportError(1, kStyleInfo, word.isEmpty() ? s.text : word);
+    return {};
+}
+
+void Engine::reportNotAvailable(const QString& word) {
+    reportError(QStringLiteral("「%1」はこの版ではまだ使えません。"), kStyleInfo, word);
+}
+
+void Engine::addAlias(const QString& word, StatementHandler handler) {
+    handlerCache_.insert(word, handler);
+    ++aliasGeneration_;
 }
 
 }  // namespace vel

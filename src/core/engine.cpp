@@ -31,6 +31,8 @@ SilentUi& silentUi() {
 }  // namespace
 
 Engine::Engine() : ui_(&silentUi()) {
+    // Procedure calls measure the native stack from here.
+    stackBase_ = static_cast<const char*>(__builtin_frame_address(0));
     addHandlers(registerVariableHandlers);
     addHandlers(registerErrorHandlers);
     addHandlers(registerControlFlowHandlers);
@@ -43,7 +45,9 @@ Engine::~Engine() = default;
 void Engine::addHandlers(void (*registrar)(HandlerTables&)) {
     registrar(handlers_);
     vocab_.bindHandlers(handlers_);
-    handlerCache.clear();
+    handlerCache_.clear();
+    ++vocabGeneration_;
+    ++aliasGeneration_;
 }
 
 qint32 Engine::accessNumberOfToday() {
@@ -68,12 +72,17 @@ void Engine::resetRunState() {
     errorNumber = 0;
     errorCount_ = 0;
     numberedTexts.clear();
-    handlerCache.clear();
-    globalVariables.clear();
-    localVariables.clear();
-    tableNameStore.clear();
+    handlerCache_.clear();
+    ++aliasGeneration_;
+    globals_.clear();
+    frames_.clear();
+    frameDepth_ = 0;
+    tableNameStore_.clear();
     expressionCache_.clear();
-    parseCache_.clear();
+    textCache_.clear();
+    conditionForms.clear();
+    includedFiles_.clear();
+    declaredWords_.clear();
     lineIndexMain = lineIndexProc = 0;
     includeMap.clear();
     lastResult.clear();
@@ -82,7 +91,7 @@ void Engine::resetRunState() {
     for (auto& hook : resetHooks_) hook(*this);
     objects_->resetObjects();
     stopRequested = false;
-    leaveProcedure = leaveIf = leaveLoop = jumpTaken = false;
+    pendingFlow_ = Flow();
     runState = 0;
 }
 

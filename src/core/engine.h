@@ -6,16 +6,20 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <random>
 #include <vector>
 
 #include "core/conditions.h"
+#include "core/expression.h"
 #include "core/keymap.h"
 #include "core/textops.h"
+#include "core/value.h"
 #include "core/vocabulary.h"
 
 namespace vel {
@@ -119,27 +123,45 @@ class ObjectLayer {
     virtual void endCleanup() {}
 };
 
+// How a statement ends: the walker goes on with the next line, resumes after a
+// line (a block statement that consumed its own lines), jumps to a label, or
+// leaves a loop, a "もし" block, a procedure or the whole run. A statement
+// returns this instead of setting flags that every walker has to poll.
+enum class FlowKind : std::uint8_t { Next, Resume, Jump, LeaveLoop, LeaveIf, LeaveProcedure, Stop };
+struct Flow {
+    FlowKind kind = FlowKind::Next;
+    int line = -1;  // Resume and Jump: the line to continue after
+};
+
+// A parameter of a procedure: its name and the particle that marks it.
+struct Parameter {
+    QString name, particle;
+};
+
 // A procedure index entry: its parameter list and first body line.
 struct Procedure {
     QString name;
     QString parameters;
+    std::vector<Parameter> parsed;
+    bool malformed = false;  // a parameter without its ［］
     int firstLine = 0;
 };
 
-// One token of a postfix arithmetic expression: an operator, a number, or an
-// operand to evaluate when the expression runs.
-struct ArithToken {
-    QString text;
-    double value = 0;
-    char16_t op = 0;  // one of + - * / ^ % \ ; 0 for operands
-    bool number = false;
-};
-
-// One parsed statement, as the parser leaves it in the operand slots.
+// One parsed statement: what the parser read from the text, and nothing else.
 struct ParsedStatement {
-    int kind = 0;
+    enum Kind : std::uint8_t { Statement = 0, Assignment = 1, If = 2 };
+    Kind kind = Statement;
     QString verb, objectOperand, targetOperand, statementText;
 };
+// Parses a statement text into its verb and particle operands, or an
+// assignment, or a "もし" line. Changes nothing.
+ParsedStatement parseStatement(const QString& text);
+
+struct CompiledStatement;
+struct CompiledIf;
+struct CompiledLine;
+struct ProgramShape;
+struct ConditionForm;
 
 class Engine {
   public:
@@ -166,7 +188,10 @@ class Engine {
     // Reads a script file and runs it; false (after error 201) when it cannot be read.
     bool runFile(const QString& fileName, qint32 accessNumber, bool continueRun);
     static qint32 accessNumberOfToday();
+    // Runs one statement text (one line, "。" allowed) outside the program walk.
     void runComnd(const QString& statement);
+    // Parses a statement into the operand slots; returns its kind (0 statement,
+    // 1 assignment, 2 "もし"). Runs nothing.
     int parse(const QString& statement);
     QStringList extractParticleOperands(const QStringList& words);
     // The text form: words and operands joined with TAB; the verb becomes the
@@ -176,20 +201,21 @@ class Engine {
         return extractParticleOperands({word}).value(0);
     }
     bool procedureCall(const QString& name, QObject* source = nullptr);
+    // Re-reads the program lines after a statement added to them.
+    void programChanged();
     void prepareLines();
     void buildProcedureTable();
     void resetRunState();
     void endCleanup();
-    // Runs the lines after `from` up to but excluding `end` as a block body (used
-    // by block statements); honours the jump and leave flags.
-    int& currentLineCell() { return lineIndexProc != 0 ? lineIndexProc : lineIndexMain; }
     int currentLine() const { return lineIndexProc != 0 ? lineIndexProc : lineIndexMain; }
+    bool inProcedure() const { return lineIndexProc != 0; }
     // Lets window events run, as waiting statements do.
     void processEvents() { ui_->processEvents(); }
 
     // ---- values
     QString evaluateValue(const QString& text);
-    double evaluateNumber(const QString& text) { return toNumber(evaluateValue(text)); }
+    Value evaluateToValue(const QString& text);
+    double evaluateNumber(const QString& text) { return evaluateToValue(text).number(); }
     double evaluateArithmetic(const QString& text);
     QStringList splitArguments(const QString& text, bool evaluate);
     QString evaluateList(const QString& text, bool evaluate);
@@ -210,6 +236,12 @@ class Engine {
     // Elements of an array text: column 0 splits all of it at ",", column n > 0
     // takes the n-th element of every row.
     static QStringList arrayElements(const QString& arrayText, int column);
+    // Variables by id: a name is folded and interned once, compiled code keeps the id.
+    int variableId(const QString& name) const;
+    const Value* findVariable(int id) const;
+    void assignVariable(int id, Value value);
+    // «ここだけの変数»: a variable of the running procedure's own.
+    void declareLocal(const QString& name);
 
     // ---- errors and security
     int reportError(const QString& messageOrNumber, int style, const QString& detail = QString(),
@@ -217,6 +249,8 @@ class Engine {
     int reportError(int number, int style, const QString& detail = QString()) {
         return reportError(QString::number(number), style, detail);
     }
+    // A word of the vocabulary whose handler this version does not have.
+    void reportNotAvailable(const QString& word);
     bool confirmStatement();
     // The guard of statements that touch the system: true when they may run.
     bool guard() { return trustedRun || confirmStatement(); }
@@ -224,29 +258,16 @@ class Engine {
     QString plainStatementText() const;
     bool errorsReported() const { return errorCount_ > 0; }
 
-    // ---- block statements share these
-    std::vector<int> blockDepth;
-    // Splits of condition texts and "もし" lines, kept per text.
-    QHash<QString, ConditionForm> conditionForms;
-    QHash<QString, IfForm> ifForms;
-    void computeBlockDepth();
-
     // ---- operand slots of the current statement
     QString verb, objectOperand, targetOperand, meansOperand, statementText;
     QString lastResult;  // "それ"
 
     // ---- program and run state
     QStringList programLines;
-    int lineIndexMain = 0, lineIndexProc = 0;
-    bool stopRequested = false, jumpTaken = false, leaveProcedure = false, leaveIf = false,
-         leaveLoop = false;
+    bool stopRequested = false;
     int runState = 1;
     KeyMap<Procedure> procedureTable;
     QString programPath;
-    KeyMap<QString> globalVariables;
-    KeyMap<QString> localVariables;
-    QHash<QString, StatementHandler> handlerCache;
-    KeyMap<QString> tableNameStore;
     QHash<int, QString> numberedTexts;
     QObject* eventObject = nullptr;
     QObject* currentObject = nullptr;
@@ -263,12 +284,65 @@ class Engine {
     int errorMode = 0;
     bool securitySetting = true, trustedRun = false;
 
+    // ---- for the core's own statements (loops, conditions, procedures)
+    // The flow the running statement hands back to its walker.
+    void setFlow(Flow f) { pendingFlow_ = f; }
+    // Runs the lines from `first` up to (not including) `end` as a block body.
+    Flow walkBlock(int first, int end);
+    // Runs a statement text given inside another statement (a single-line body).
+    Flow runText(const QString& statement);
+    const ProgramShape& shape() const { return *shape_; }
+    // Runs one program line; the walker of a block statement calls it.
+    Flow runProgramLine(int index);
+    // The line errors name and block statements start from.
+    void setCurrentLine(int line);
+    // Included libraries and declared words: each is added to the program once.
+    bool markIncluded(const QString& path) {
+        if (includedFiles_.contains(path)) return false;
+        includedFiles_.insert(path);
+        return true;
+    }
+    int declaredLine(const QString& word) const { return declaredWords_.value(foldKey(word), -1); }
+    void setDeclaredLine(const QString& word, int line) {
+        declaredWords_.insert(foldKey(word), line);
+    }
+    int subProgramDepth() const { return subPrograms_; }
+    void enterSubProgram() { ++subPrograms_; }
+    void leaveSubProgram() { --subPrograms_; }
+    // How much native stack procedure calls may use before a runaway
+    // recursion is reported (the host knows the process's stack).
+    void setStackLimit(std::size_t bytes);
+    // Condition texts analysed once, by mode and text.
+    QHash<QString, std::shared_ptr<const ConditionForm>> conditionForms;
+    // Adds a statement word meaning an existing handler («…を…として宣言»).
+    void addAlias(const QString& word, StatementHandler handler);
+    // Swaps the program for a sub-program's and back; see runSubProgram.
+    struct SavedProgram;
+    SavedProgram saveProgram();
+    void restoreProgram(SavedProgram saved);
+    // The table names that evaluateWithTable lets expressions see.
+    const KeyMap<QString>& tableNames() const { return tableNameStore_; }
+    int vocabularyGeneration() const { return vocabGeneration_; }
+    QString evaluateNameRef(const NameRef& ref);
+    int lineIndexMain = 0, lineIndexProc = 0;
+
   private:
     friend struct EngineAccess;
-    QString evaluateIndexedOrCall(const QString& text);
-    std::vector<ArithToken> compileArithmetic(const QString& text);
-    bool dispatchParsedStatement(const QString& text);
+    Flow walkMain();
+    Flow walkProcedure(const Procedure& proc);
+    Flow runLine(int index);
+    Flow runStatements(const std::vector<std::shared_ptr<CompiledStatement>>& list);
+    Flow runStatement(CompiledStatement& s);
+    Flow runAssignment(CompiledStatement& s);
+    Flow runIf(CompiledStatement& s);
+    Flow runIfBlock(bool result);
+    bool ifConditionHolds(const CompiledIf& form);
+    Flow dispatch(CompiledStatement& s);
+    Flow callHandler(StatementHandler handler);
     void applyParsed(const ParsedStatement& p);
+    bool callProcedure(const Procedure& proc, QObject* source);
+    CompiledLine* compiledLine(int index);
+    bool stackExhausted() const;
 
     Vocabulary vocab_;
     HandlerTables handlers_;
@@ -276,13 +350,60 @@ class Engine {
     ObjectLayer noObjects_;
     ObjectLayer* objects_ = &noObjects_;
     std::vector<std::function<void(Engine&)>> resetHooks_, cleanupHooks_;
-    QHash<QString, std::vector<ArithToken>> expressionCache_;
-    QHash<QString, ParsedStatement> parseCache_;
+    QHash<QString, StatementHandler> handlerCache_;
+    KeyMap<QString> tableNameStore_;
+
+    // Variables: ids by folded name; globals by id; a frame of locals per call.
+    struct Frame {
+        std::vector<std::pair<int, Value>> locals;
+    };
+    mutable QHash<QString, int> idsBySpelling_;
+    mutable QHash<QString, int> idsByKey_;
+    struct GlobalSlot {
+        Value value;
+        bool exists = false;
+    };
+    std::vector<GlobalSlot> globals_;
+    std::vector<Frame> frames_;
+    int frameDepth_ = 0;
+    Value* findLocal(int id);
+
+    // The program's shape (line kinds, block ends, labels) and its compiled
+    // lines; both are rebuilt when the program lines change.
+    std::shared_ptr<ProgramShape> shape_;
+    std::vector<std::shared_ptr<CompiledLine>> compiled_;
+    std::vector<std::shared_ptr<CompiledLine>> retired_;
+    std::vector<std::shared_ptr<ProgramShape>> retiredShapes_;
+    QSet<QString> includedFiles_;
+    QHash<QString, int> declaredWords_;
+    int subPrograms_ = 0;
+    // Texts compiled outside the program walk (handlers' operands, single-line
+    // bodies); bounded, since statements built at run time could grow it.
+    QHash<QString, ExprPtr> expressionCache_;
+    QHash<QString, std::shared_ptr<std::vector<std::shared_ptr<CompiledStatement>>>> textCache_;
+
+    Flow pendingFlow_;
+    // Generations: a compiled statement's resolution stays valid while these
+    // have not moved.
+    int vocabGeneration_ = 0;
+    int aliasGeneration_ = 0;
+    int procedureGeneration_ = 0;
+
     int errorCount_ = 0;
     int callDepth_ = 0;
     static constexpr int kMaxCallDepth = 50000;
+    const char* stackBase_ = nullptr;
+    std::size_t stackLimit_ = 7 * 1024 * 1024;
 };
 
+struct Engine::SavedProgram {
+    QStringList lines;
+    int main = 0, proc = 0;
+    QString includes;
+    int runState = 0;
+    QSet<QString> included;
+    QHash<QString, int> declared;
+};
 // Core handler groups.
 void registerVariableHandlers(HandlerTables& t);
 void registerErrorHandlers(HandlerTables& t);

@@ -1,104 +1,85 @@
-// Value expressions: quoted text, numbers, joining with "＆", templates with
-// embedded expressions, arithmetic, variables and array elements, built-in
-// functions, named constants, object properties and procedures as functions.
+// The engine's side of value expressions: the cache of compiled operand texts,
+// and the resolution of names in the order the language fixes — variable,
+// table name, function or named constant, property, procedure used as a
+// function.
 #include "core/engine.h"
+#include "core/expression.h"
 
 namespace vel {
 
 namespace {
-
-const QString kArithOps = QStringLiteral("＋－＊×／÷＾％￥+-*/^%\\");
-
-bool isArithmetic(const QString& raw) {
-    const QString text = stripEnclosing(raw, u'（', u'）');
-    const int last = text.size() - 1;
-    for (int i = 0; i < last; ++i) {
-        if (!kArithOps.contains(text[i])) continue;
-        if (!isInsideBrackets(text, i + 1, QStringLiteral("「（"), QStringLiteral("」）")))
-            return true;
-    }
-    return false;
-}
-
+// Operand texts of handlers are compiled once; statements built at run time
+// could grow the cache without end, so it starts again past this size.
+constexpr int kMaxCachedExpressions = 50000;
 }  // namespace
 
-QString Engine::evaluateValue(const QString& raw) {
-    const QString text = trimBlanks(raw);
-    if (text.isEmpty() || isNumeric(text)) return text;
-
-    if (const int amp = text.indexOf(u'＆'); amp >= 0) {
-        if (!isInsideBrackets(text, amp + 1, QStringLiteral("（(「"), QStringLiteral("）)」"))) {
-            QString left = evaluateValue(text.left(amp));
-            return left + evaluateValue(text.mid(amp + 1));
-        }
+Value Engine::evaluateToValue(const QString& text) {
+    if (text.isEmpty()) return Value();
+    auto it = expressionCache_.constFind(text);
+    ExprPtr expr;
+    if (it != expressionCache_.constEnd()) {
+        expr = *it;
+    } else {
+        if (expressionCache_.size() > kMaxCachedExpressions) expressionCache_.clear();
+        expr = compileExpression(*this, text);
+        expressionCache_.insert(text, expr);
     }
-
-    const bool quoted = isQuoted(text);
-    if (const int sq = text.indexOf(u'［'); sq >= 0) {
-        if (quoted ||
-            !isInsideBrackets(text, sq + 1, QStringLiteral("（("), QStringLiteral("）)"))) {
-            QString result = text;
-            int from = 0;
-            while (true) {
-                const int open = result.indexOf(u'［', from);
-                if (open < 0) break;
-                const int close = result.indexOf(u'］', open + 1);
-                if (close < 0) break;
-                const QString inner = result.mid(open + 1, close - open - 1);
-                QString value = evaluateValue(inner);
-                if (value == inner) value.clear();
-                result.replace(open, close - open + 1, value);
-                from = open + value.size();
-            }
-            return quoted ? result.mid(1, result.size() - 2) : result;
-        }
-    }
-    if (quoted) return text.mid(1, text.size() - 2);
-
-    if (isArithmetic(text)) return formatNumber(evaluateArithmetic(text));
-    return evaluateIndexedOrCall(text);
+    return evaluate(*this, *expr);
 }
 
-QString Engine::evaluateIndexedOrCall(const QString& original) {
-    QString text = stripEnclosing(original, u'（', u'）');
-    text = stripEnclosing(text, u'(', u')');
-    QString name = text;
-    QString argument;
-    bool hasArgument = false;
-    int open = text.indexOf(u'（');
-    if (open <= 0) open = text.indexOf(u'(');
-    if (open > 0 && (text.endsWith(u'）') || text.endsWith(u')'))) {
-        name = text.left(open);
-        argument = text.mid(open + 1, text.size() - open - 2);
-        hasArgument = true;
-    }
+QString Engine::evaluateValue(const QString& text) {
+    return evaluateToValue(text).text();
+}
 
-    const QString variable = getVariable(name);
-    if (variable != kNotFound) {
-        return argument.isEmpty() ? variable : readElement(variable, argument, name);
-    }
-    if (!tableNameStore.isEmpty()) {
-        if (const QString* v = tableNameStore.find(name)) return *v;
-    }
-    const QString fn = callFunction(name, argument, hasArgument);
-    if (fn != kNotFound) return fn;
+double Engine::evaluateArithmetic(const QString& text) {
+    // Kept apart from the operand cache: the same text read as a whole
+    // expression may not be arithmetic.
+    const QString key = QChar(1) + text;
+    auto it = expressionCache_.constFind(key);
+    ExprPtr expr = it != expressionCache_.constEnd() ? *it : compileArithmeticOnly(*this, text);
+    if (it == expressionCache_.constEnd()) expressionCache_.insert(key, expr);
+    return evaluate(*this, *expr).number();
+}
 
-    const QString property = objects_->readProperty(text, true);
+QString Engine::evaluateNameRef(const NameRef& r) {
+    if (r.variableId >= 0) {
+        if (const Value* v = findVariable(r.variableId))
+            return r.argument.isEmpty() ? v->text() : readElement(v->text(), r.argument, r.name);
+    }
+    if (!tableNameStore_.isEmpty()) {
+        if (const QString* v = tableNameStore_.find(r.name)) return *v;
+    }
+    if (r.resolvedFor != vocabGeneration_) {
+        r.function = vocab_.functionTable().find(r.name);
+        r.constant = r.function ? QString() : vocab_.tableValue(205, r.name);
+        r.isConstant = !r.function && !r.constant.isEmpty();
+        r.resolvedFor = vocabGeneration_;
+    }
+    if (r.function) {
+        if (!r.function->function) {
+            reportNotAvailable(r.name);
+            return QString();
+        }
+        return r.function->function(*this, r.argument);
+    }
+    if (r.isConstant) return r.constant;
+
+    const QString property = objects_->readProperty(r.text, true);
     if (property != kNotFound) return property;
 
-    if (procedureTable.contains(name)) {
-        if (!argument.isEmpty()) {
-            setVariable(name, evaluateList(argument, true));
-            lastResult = argument;
+    if (procedureTable.contains(r.name)) {
+        if (!r.argument.isEmpty()) {
+            setVariable(r.name, evaluateList(r.argument, true));
+            lastResult = r.argument;
         }
-        if (procedureCall(name)) {
-            QString value = getVariable(name);
-            deleteVariable(name);
+        if (procedureCall(r.name)) {
+            QString value = getVariable(r.name);
+            deleteVariable(r.name);
             return value == kNotFound ? QString() : value;
         }
     }
-    if (!name.isEmpty() && !argument.isEmpty()) reportError(6, kStyleInfo, name);
-    return text;
+    if (!r.name.isEmpty() && !r.argument.isEmpty()) reportError(6, kStyleInfo, r.name);
+    return r.text;
 }
 
 QString Engine::callFunction(const QString& name, const QString& argument, bool hasArgument,
@@ -110,7 +91,10 @@ QString Engine::callFunction(const QString& name, const QString& argument, bool 
         return constant.isEmpty() ? kNotFound : constant;
     }
     if (testOnly) return QString();
-    if (!entry->function) return QString();
+    if (!entry->function) {
+        reportNotAvailable(name);
+        return QString();
+    }
     return entry->function(*this, argument);
 }
 
@@ -129,11 +113,11 @@ QString Engine::evaluateList(const QString& text, bool evaluate) {
 }
 
 QString Engine::evaluateWithTable(int tableId, const QString& text) {
-    KeyMap<QString> saved = std::move(tableNameStore);
-    tableNameStore = KeyMap<QString>();
-    for (const auto& [name, value] : vocab_.tableRows(tableId)) tableNameStore.add(name, value);
+    KeyMap<QString> saved = std::move(tableNameStore_);
+    tableNameStore_ = KeyMap<QString>();
+    for (const auto& [name, value] : vocab_.tableRows(tableId)) tableNameStore_.add(name, value);
     const QString result = evaluateValue(text);
-    tableNameStore = std::move(saved);
+    tableNameStore_ = std::move(saved);
     return result;
 }
 

@@ -6,8 +6,10 @@
 #include <QEventLoop>
 #include <QThread>
 #include <QTimer>
+#include <cmath>
 
 #include "core/engine.h"
+#include "core/program.h"
 #include "statements/system.h"
 
 namespace vel {
@@ -15,36 +17,6 @@ namespace vel {
 namespace {
 
 const QString kProcedureEnd = QStringLiteral("終わり");
-
-bool mentionsLoop(const QString& line) {
-    return line.contains(QStringLiteral("繰り返")) || line.contains(QStringLiteral("くりかえ"));
-}
-bool isLoopEnd(const QString& line) {
-    return mentionsLoop(line) && line.contains(QStringLiteral("終わり"));
-}
-// A block loop line: a loop statement without a を operand (its body follows).
-bool isBlockLoopOpener(const QString& line) {
-    return mentionsLoop(line) && !line.contains(QStringLiteral("終わり")) &&
-           !line.startsWith(QStringLiteral("もし")) &&
-           findLastTopLevel(line, QStringLiteral("を")) == 0;
-}
-
-// The end line of the block loop opened at `opener`, matched with nesting;
-// a procedure's "終わり" line when the block ends there; -1 past the end.
-int findLoopEnd(const Engine& e, int opener) {
-    int depth = 0;
-    for (int i = opener + 1; i < e.programLines.size(); ++i) {
-        const QString& line = e.programLines[i];
-        if (line == kProcedureEnd) return i;
-        if (isLoopEnd(line)) {
-            if (depth == 0) return i;
-            --depth;
-        } else if (isBlockLoopOpener(line)) {
-            ++depth;
-        }
-    }
-    return -1;
-}
 
 // Waits up to `ms` milliseconds while window events run as they arrive.
 void waitForEvents(Engine& e, int ms) {
@@ -58,6 +30,24 @@ void waitForEvents(Engine& e, int ms) {
     }
 }
 
+// The end line of a block loop that the program's shape does not know (a loop
+// line that is no opener of its own, such as one after "。").
+int findLoopEnd(const Engine& e, int opener) {
+    const ProgramShape& shape = e.shape();
+    int depth = 0;
+    for (int i = opener + 1; i < e.programLines.size(); ++i) {
+        const LineKind kind = shape.lines[i].kind;
+        if (kind == LineKind::ProcedureEnd) return i;
+        if (kind == LineKind::LoopEnd) {
+            if (depth == 0) return i;
+            --depth;
+        } else if (kind == LineKind::LoopOpener) {
+            ++depth;
+        }
+    }
+    return -1;
+}
+
 struct LoopRun {
     bool block = false;
     int first = 0;  // block: first body line
@@ -65,37 +55,33 @@ struct LoopRun {
     QString statement;
 };
 
-// One pass over the body. Returns false when the loop must end.
-bool runPass(Engine& e, const LoopRun& loop) {
-    if (!loop.block) {
-        e.runComnd(loop.statement);
-        return !(e.stopRequested || e.leaveProcedure || e.leaveLoop);
-    }
-    for (int j = loop.first; j < loop.end;) {
-        if (e.stopRequested) return false;
-        if (e.leaveProcedure || e.leaveLoop) break;
-        e.currentLineCell() = j;
-        // Label lines are jump targets, not statements.
-        if (!e.programLines[j].endsWith(u'：')) e.runComnd(e.programLines[j]);
-        if (e.jumpTaken) {
-            const int target = e.currentLineCell();
-            // A jump to a label outside the body leaves the loop there.
-            if (target < loop.first || target >= loop.end) return false;
-            e.jumpTaken = false;
-            j = target + 1;
-        } else {
-            ++j;
+// The counter of a loop: a variable updated as a number.
+struct Counter {
+    QString name;
+    int id = -1;  // -1 for array elements, which go through their text
+    bool present() const { return !name.isEmpty(); }
+    double value(Engine& e) const {
+        if (id >= 0) {
+            const Value* v = e.findVariable(id);
+            return v ? v->number() : 0;
         }
+        return toNumber(e.getVariable(name));
     }
-    return !(e.stopRequested || e.leaveProcedure || e.leaveLoop);
+    void set(Engine& e, double v) const {
+        if (id >= 0)
+            e.assignVariable(id, Value(v));
+        else
+            e.setVariable(name, formatNumber(v));
+    }
+};
+
+// One pass over the body; what ends it comes back as its flow.
+Flow runPass(Engine& e, const LoopRun& loop) {
+    return loop.block ? e.walkBlock(loop.first, loop.end) : e.runText(loop.statement);
 }
 
 // «［counter に］［start から］［end まで|count 回］［「statement」を］繰り返す»
 void repeat(Engine& e) {
-    e.leaveProcedure = false;
-    e.leaveLoop = false;
-    // A flag left over from an earlier statement would read as a jump out.
-    e.jumpTaken = false;
     const QString body = e.objectOperand;
     QString target = e.targetOperand;
     const QString statement = e.plainStatementText();
@@ -107,19 +93,19 @@ void repeat(Engine& e) {
     const QString eternal = QStringLiteral("永遠");
 
     bool openEnded = false;
-    QString counter = target;
+    QString counterName = target;
     if (niText == eternal) {
         openEnded = true;
     } else if (target == eternal) {
         openEnded = true;
-        counter = niText;
+        counterName = niText;
     } else if (statement.startsWith(eternal)) {
         openEnded = true;
     } else if (countText.isEmpty() && endText.isEmpty()) {
         e.reportError(35, kStyleInfo);
         return;
     }
-    if (counter == eternal) counter.clear();
+    if (counterName == eternal) counterName.clear();
     const double count = countText.isEmpty() ? 0 : roundHalfEven(e.evaluateNumber(countText));
     double endValue = -1;
     const bool hasEnd = !endText.isEmpty();
@@ -128,15 +114,19 @@ void repeat(Engine& e) {
         endValue = roundHalfEven(e.evaluateNumber(endText));
     }
 
+    Counter counter;
+    counter.name = counterName;
+    if (counter.present() && !counterName.contains(u'（') && !counterName.contains(u'('))
+        counter.id = e.variableId(counterName);
     double startValue = 0;
-    if (!counter.isEmpty()) {
+    if (counter.present()) {
         if (!startText.isEmpty()) {
             startValue = e.evaluateNumber(startText);
         } else {
-            const QString current = e.getVariable(counter);
+            const QString current = e.getVariable(counterName);
             startValue = current == kNotFound ? 0 : toNumber(current);
         }
-        e.setVariable(counter, formatNumber(startValue));
+        counter.set(e, startValue);
     }
 
     LoopRun loop;
@@ -152,13 +142,13 @@ void repeat(Engine& e) {
     } else {
         loop.block = true;
         loop.first = opener + 1;
-        const int end = findLoopEnd(e, opener);
+        const LineShape& line = e.shape().lines[opener];
+        const int end = line.kind == LineKind::LoopOpener ? line.end : findLoopEnd(e, opener);
         if (end < 0 || e.programLines[end] == kProcedureEnd) {
             e.reportError(QStringLiteral("「繰り返し終わり」がありません。"), kStyleWarning);
             // Never run past the program or the procedure: stop before its end.
-            e.currentLineCell() = (end < 0 ? e.programLines.size() : end) - 1;
-            e.jumpTaken = true;
-            e.leaveLoop = false;
+            e.setFlow(
+                {FlowKind::Resume, (end < 0 ? static_cast<int>(e.programLines.size()) : end) - 1});
             return;
         }
         loop.end = end;
@@ -166,88 +156,71 @@ void repeat(Engine& e) {
 
     // A counter that starts beyond its end value runs no pass.
     const bool skip =
-        (hasEnd && !counter.isEmpty() && startValue > endValue) || (!openEnded && count <= 0);
+        (hasEnd && counter.present() && startValue > endValue) || (!openEnded && count <= 0);
+    Flow out;  // what leaves the loop and goes on to the enclosing walker
     if (!skip) {
+        auto passEnds = [&](const Flow& f) {
+            switch (f.kind) {
+                case FlowKind::LeaveLoop:
+                    return true;
+                case FlowKind::LeaveIf:
+                    out = f;  // carried to the "もし" block around the loop
+                    return false;
+                case FlowKind::Next:
+                case FlowKind::Resume:
+                    return false;
+                default:
+                    out = f;
+                    return true;
+            }
+        };
         if (openEnded) {
             // Window events run between passes; a hundred times a second is
             // as often as anyone can tell, and costs loops nothing.
             QElapsedTimer sinceEvents;
             sinceEvents.start();
-            while (runPass(e, loop)) {
-                if (sinceEvents.elapsed() >= 10) {
+            unsigned passes = 0;
+            while (!passEnds(runPass(e, loop))) {
+                if ((++passes & 63) == 0 && sinceEvents.elapsed() >= 10) {
                     e.processEvents();
                     sinceEvents.restart();
+                    if (e.stopRequested) {
+                        out = {FlowKind::Stop};
+                        break;
+                    }
                 }
-                if (!counter.isEmpty()) {
-                    const double v = toNumber(e.getVariable(counter));
-                    e.setVariable(counter, formatNumber(v + 1));
+                if (counter.present()) {
+                    const double v = counter.value(e);
+                    counter.set(e, v + 1);
                     if (hasEnd ? v >= endValue : v == endValue) break;
                 }
             }
         } else {
             for (double k = 0; k < count; ++k) {
-                if (!runPass(e, loop)) break;
-                if (!counter.isEmpty())
-                    e.setVariable(counter, formatNumber(toNumber(e.getVariable(counter)) + 1));
+                if (passEnds(runPass(e, loop))) break;
+                if (counter.present()) counter.set(e, counter.value(e) + 1);
             }
         }
     }
-    // After a jump out of the body the pointer stays on the label.
-    if (loop.block && !e.stopRequested && !e.jumpTaken) {
-        e.currentLineCell() = loop.end;
-        e.jumpTaken = true;
+    if (out.kind == FlowKind::Next || out.kind == FlowKind::LeaveIf) {
+        // The walker goes on after the end line.
+        if (loop.block) out.line = loop.end;
+        if (out.kind == FlowKind::Next && loop.block) out.kind = FlowKind::Resume;
+        if (out.kind == FlowKind::LeaveIf && !loop.block) out.line = opener;
     }
-    e.leaveLoop = false;
+    e.setFlow(out);
 }
 
 // «繰り返しを抜ける», «もしを抜ける», «手順から抜ける»
 void leave(Engine& e) {
     QString word = e.objectOperand;
     if (word.isEmpty()) word = e.extractParticleOperand(QStringLiteral("から"));
+    FlowKind kind = FlowKind::LeaveProcedure;
     if (word == QStringLiteral("もし"))
-        e.leaveIf = true;
+        kind = FlowKind::LeaveIf;
     else if (word == QStringLiteral("繰り返し") || word == QStringLiteral("くりかえし"))
-        e.leaveLoop = true;
-    else
-        e.leaveProcedure = true;
-}
-
-bool isBranchEnd(const QString& line) {
-    return line == QStringLiteral("分岐終わり") || line == kProcedureEnd;
-}
-bool isBranchOpener(const QString& line) {
-    return line.endsWith(QStringLiteral("分岐")) && !line.startsWith(QStringLiteral("もし"));
-}
-
-// Moves past the lines of a nested branch opened at `i`; returns its end line.
-int skipNestedBranch(const Engine& e, int i) {
-    int depth = 0;
-    for (int k = i + 1; k < e.programLines.size(); ++k) {
-        const QString& line = e.programLines[k];
-        if (line == kProcedureEnd) return k - 1;
-        if (line == QStringLiteral("分岐終わり")) {
-            if (depth == 0) return k;
-            --depth;
-        } else if (isBranchOpener(line)) {
-            ++depth;
-        }
-    }
-    return e.programLines.size() - 1;
-}
-
-// True when `target` lies outside the branch opened at `opener`.
-bool jumpLeavesBranch(const Engine& e, int opener, int target) {
-    if (target <= opener) return true;
-    for (int k = opener + 1; k < e.programLines.size(); ++k) {
-        const QString& line = e.programLines[k];
-        if (isBranchOpener(line)) {
-            k = skipNestedBranch(e, k);
-        } else if (isBranchEnd(line)) {
-            return target >= k;
-        }
-        if (k >= target) return false;
-    }
-    return false;
+        kind = FlowKind::LeaveLoop;
+    e.setFlow({kind, e.currentLine()});
 }
 
 bool caseMatches(Engine& e, const QString& caseText, const QString& value, bool numeric) {
@@ -262,6 +235,10 @@ bool caseMatches(Engine& e, const QString& caseText, const QString& value, bool 
     return false;
 }
 
+bool isCaseLine(const QString& line) {
+    return line.endsWith(QStringLiteral("の場合"));
+}
+
 // «値で分岐» … «○○の場合» … «他の場合» … «分岐終わり»
 void branch(Engine& e) {
     QString subject = e.targetOperand;
@@ -270,65 +247,70 @@ void branch(Engine& e) {
     QString value = e.evaluateValue(subject);
     const bool numeric = isNumeric(value);
     if (numeric) value = formatNumber(roundHalfEven(toNumber(value)));
-    int& cell = e.currentLineCell();
-    const int opener = cell;
-    const int last = e.programLines.size() - 1;
-    int i = cell + 1;
+    const int opener = e.currentLine();
+    const int n = e.programLines.size();
+    const LineShape& shape = e.shape().lines[opener];
+    // The end: the «分岐終わり» (or the procedure's «終わり») found with nesting.
+    const int end = shape.kind == LineKind::BranchOpener && shape.end >= 0 ? shape.end : n;
+    auto skipNested = [&](int i) {
+        const LineShape& s = e.shape().lines[i];
+        return s.kind == LineKind::BranchOpener && s.end >= 0 && s.end < end ? s.end : i;
+    };
+
     int chosen = -1;
-    for (; i <= last; ++i) {
-        const QString line = e.programLines[i];
-        if (isBranchEnd(line)) break;
-        if (isBranchOpener(line)) {
-            i = skipNestedBranch(e, i);
-            continue;
-        }
-        if (line == QStringLiteral("他の場合")) {
-            chosen = i;
-            break;
-        }
-        if (line.endsWith(QStringLiteral("の場合")) &&
-            caseMatches(e, line.left(line.size() - 3), value, numeric)) {
+    for (int i = opener + 1; i < end; ++i) {
+        i = skipNested(i);
+        const QString& line = e.programLines[i];
+        if (line == QStringLiteral("他の場合") ||
+            (isCaseLine(line) && caseMatches(e, line.left(line.size() - 3), value, numeric))) {
             chosen = i;
             break;
         }
     }
+    Flow out;
     if (chosen >= 0) {
-        for (i = chosen + 1; i <= last;) {
-            const QString line = e.programLines[i];
-            if (isBranchEnd(line)) break;
-            if (line.endsWith(QStringLiteral("の場合"))) {
-                // The chosen case is over: pass over the rest to the end line.
-                for (; i <= last && !isBranchEnd(e.programLines[i]); ++i)
-                    if (isBranchOpener(e.programLines[i])) i = skipNestedBranch(e, i);
-                break;
-            }
-            e.currentLineCell() = i;
-            if (!line.endsWith(u'：')) e.runComnd(line);
-            if (e.stopRequested) return;
-            if (e.jumpTaken) {
-                // A jump to a label outside the branch leaves it there.
-                if (jumpLeavesBranch(e, opener, e.currentLineCell())) return;
-                e.jumpTaken = false;
-                i = e.currentLineCell() + 1;
-            } else {
+        for (int i = chosen + 1; i < end;) {
+            if (isCaseLine(e.programLines[i])) break;
+            const LineKind kind = e.shape().lines[i].kind;
+            if (kind == LineKind::Empty || kind == LineKind::Label) {
                 ++i;
+                continue;
             }
-            if (e.leaveProcedure || e.leaveLoop || e.leaveIf) {
-                for (; i <= last && !isBranchEnd(e.programLines[i]); ++i)
-                    if (isBranchOpener(e.programLines[i])) i = skipNestedBranch(e, i);
+            e.setCurrentLine(i);
+            const Flow f = e.runProgramLine(i);
+            if (e.stopRequested) return;
+            if (f.kind == FlowKind::Next) {
+                ++i;
+            } else if (f.kind == FlowKind::Resume) {
+                i = f.line + 1;
+            } else if (f.kind == FlowKind::Jump) {
+                // At top level a jump inside a block does not leave it; in a
+                // procedure a label outside the branch leaves it there.
+                if (!e.inProcedure()) {
+                    ++i;
+                } else if (f.line > opener && f.line < end) {
+                    i = f.line + 1;
+                } else {
+                    e.setFlow(f);
+                    return;
+                }
+            } else {
+                out = f;
                 break;
             }
         }
     }
-    if (i > last) {
+    int last = end;
+    if (end >= n) {
         e.reportError(QStringLiteral("「分岐終わり」がありません。"), kStyleWarning);
-        i = last;
-    } else if (e.programLines[i] == kProcedureEnd) {
+        last = n - 1;
+    } else if (e.programLines[end] == kProcedureEnd) {
         // Leave the procedure's end line to the procedure runner.
-        --i;
+        last = end - 1;
     }
-    e.currentLineCell() = i;
-    e.jumpTaken = true;
+    out.line = last;
+    if (out.kind == FlowKind::Next) out.kind = FlowKind::Resume;
+    e.setFlow(out);
 }
 
 // «ラベルへ飛べ»: continues after the label line.
@@ -336,14 +318,12 @@ void jump(Engine& e) {
     QString label = e.targetOperand;
     if (label.isEmpty()) label = e.objectOperand;
     if (!label.endsWith(u'：')) label += u'：';
-    for (int i = 1; i < e.programLines.size(); ++i) {
-        if (e.programLines[i] == label) {
-            e.currentLineCell() = i;
-            if (e.lineIndexProc != 0) e.jumpTaken = true;
-            return;
-        }
+    const int line = e.shape().labels.value(label, -1);
+    if (line < 0) {
+        e.reportError(29, kStyleError, label);
+        return;
     }
-    e.reportError(29, kStyleError, label);
+    e.setFlow({FlowKind::Jump, line});
 }
 
 // «秒数を待て»: waits while window events run; a stop ends the wait early.
@@ -352,8 +332,16 @@ void waitSeconds(Engine& e) {
         e.reportError(36, kStyleInfo);
         return;
     }
-    const float seconds = static_cast<float>(e.evaluateNumber(e.objectOperand));
-    QDeadlineTimer deadline(static_cast<qint64>(seconds * 1000.0f));
+    const double seconds = static_cast<float>(e.evaluateNumber(e.objectOperand));
+    // A wait beyond any clock's reach lasts until the program stops; nothing
+    // is converted out of range.
+    const double ms = seconds * 1000.0;
+    QDeadlineTimer deadline(QDeadlineTimer::Forever);
+    if (!(ms < 4.0e18)) {
+        if (std::isnan(ms)) return;
+    } else {
+        deadline = QDeadlineTimer(ms > 0 ? static_cast<qint64>(ms) : 0);
+    }
     while (!deadline.hasExpired() && !e.stopRequested) {
         const qint64 left = deadline.remainingTime();
         waitForEvents(e, static_cast<int>(std::clamp<qint64>(left, 0, 10)));
@@ -374,6 +362,7 @@ void pause(Engine& e) {
 void endProgram(Engine& e) {
     if (trimBlanks(e.objectOperand).isEmpty()) {
         e.stopRequested = true;
+        e.setFlow({FlowKind::Stop});
         return;
     }
     endSessionStatement(e, SessionEnd::ShutDown);

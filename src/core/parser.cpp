@@ -1,5 +1,6 @@
 // Statement parsing: a statement text becomes the verb and its particle-marked
-// operands, or an assignment, in the shared operand values.
+// operands, an assignment, or a "もし" line. Parsing changes nothing; the
+// operand slots are filled from the parsed form when the statement runs.
 #include "core/conditions.h"
 #include "core/engine.h"
 
@@ -35,28 +36,16 @@ int findAssignmentHa(const QString& text) {
 
 }  // namespace
 
-int Engine::parse(const QString& text) {
+ParsedStatement parseStatement(const QString& text) {
+    ParsedStatement p;
     if (text.size() >= 3 && text.startsWith(QStringLiteral("もし")) &&
         (text[2] == QChar(0x3000) || text[2] == u' ' || text[2] == u'、')) {
-        verb = QStringLiteral("もし");
-        objectOperand = text.mid(3);
-        targetOperand.clear();
-        meansOperand.clear();
-        statementText = text;
-        runIfStatement(*this);
-        return -1;
+        p.kind = ParsedStatement::If;
+        p.verb = QStringLiteral("もし");
+        p.objectOperand = text.mid(3);
+        p.statementText = text;
+        return p;
     }
-
-    if (auto it = parseCache_.constFind(text); it != parseCache_.constEnd()) {
-        applyParsed(*it);
-        if (it->kind == 1 && objects().hasDefaultObject() && objects().isSettableProperty(verb)) {
-            objects().writeProperty(verb, objectOperand);
-            return -1;
-        }
-        return it->kind;
-    }
-    // Statements built at run time could grow the cache without end.
-    if (parseCache_.size() > 100000) parseCache_.clear();
 
     int markPos = findAssignmentHa(text);
     int markLen = 1;
@@ -69,72 +58,66 @@ int Engine::parse(const QString& text) {
     }
 
     const int woPos = findLastTopLevel(text, QStringLiteral("を"));
-    statementText = text;
-    if (woPos > 0) insertMarkAfter(statementText, woPos, 1);
+    p.statementText = text;
+    if (woPos > 0) insertMarkAfter(p.statementText, woPos, 1);
 
-    meansOperand.clear();
     if (woPos > 0 || markPos == 0) {
         // A statement: mark one of "へ", "に" (read as "へ") or "で".
-        if (int p = findLastTopLevel(statementText, QStringLiteral("へ")); p > 0) {
-            insertMarkAfter(statementText, p, 1);
-        } else if (int q = findLastTopLevel(statementText, QStringLiteral("に")); q > 0) {
-            statementText[q - 1] = u'へ';
-            insertMarkAfter(statementText, q, 1);
-        } else if (int d = findLastTopLevel(statementText, QStringLiteral("で")); d > 1) {
-            insertMarkAfter(statementText, d, 1);
+        QString& st = p.statementText;
+        if (int q = findLastTopLevel(st, QStringLiteral("へ")); q > 0) {
+            insertMarkAfter(st, q, 1);
+        } else if (int r = findLastTopLevel(st, QStringLiteral("に")); r > 0) {
+            st[r - 1] = u'へ';
+            insertMarkAfter(st, r, 1);
+        } else if (int d = findLastTopLevel(st, QStringLiteral("で")); d > 1) {
+            insertMarkAfter(st, d, 1);
         }
-        removeCommaAfterMarks(statementText);
-        objectOperand.clear();
-        targetOperand.clear();
-        const QStringList parts = statementText.split(kMark);
+        removeCommaAfterMarks(st);
+        const QStringList parts = st.split(kMark);
         for (const QString& part : parts) {
             if (part.endsWith(u'を'))
-                objectOperand = trimBlanks(part.left(part.size() - 1));
+                p.objectOperand = trimBlanks(part.left(part.size() - 1));
             else if (part.endsWith(u'へ'))
-                targetOperand = trimBlanks(part.left(part.size() - 1));
+                p.targetOperand = trimBlanks(part.left(part.size() - 1));
         }
         if (parts.size() == 1) {
             int blank = text.indexOf(QChar(0x3000));
             if (blank < 0) blank = text.indexOf(u' ');
             if (blank >= 0) {
-                verb = text.left(blank);
-                objectOperand = text.mid(blank + 1);
+                p.verb = text.left(blank);
+                p.objectOperand = text.mid(blank + 1);
             } else {
-                verb = text;
+                p.verb = text;
             }
-        } else if (!targetOperand.isEmpty() && parts.size() == 2 &&
+        } else if (!p.targetOperand.isEmpty() && parts.size() == 2 &&
                    (text.contains(QStringLiteral("へ　")) ||
                     text.contains(QStringLiteral("へ ")))) {
-            verb = parts[0];
-            objectOperand = trimBlanks(parts[1]);
-            parseCache_.insert(text, {0, verb, objectOperand, targetOperand, statementText});
-            return 0;
+            p.verb = parts[0];
+            p.objectOperand = trimBlanks(parts[1]);
+            return p;
         } else {
-            verb = parts.back();
+            p.verb = parts.back();
             // «９０を右へ», «右へ»: a verb that ends in "へ" stands last with
             // nothing after its mark; it is the verb, not an operand.
-            if (trimBlanks(verb).isEmpty() && parts.size() >= 2 &&
+            if (trimBlanks(p.verb).isEmpty() && parts.size() >= 2 &&
                 parts[parts.size() - 2].endsWith(u'へ'))
-                verb = parts[parts.size() - 2];
+                p.verb = parts[parts.size() - 2];
         }
-        verb = trimBlanks(verb);
-        parseCache_.insert(text, {0, verb, objectOperand, targetOperand, statementText});
-        return 0;
+        p.verb = trimBlanks(p.verb);
+        return p;
     }
 
     // An assignment: the name is kept as written, blanks included.
-    verb = text.left(markPos - 1);
-    objectOperand = trimBlanks(text.mid(equalsMark ? markPos : markPos + markLen));
-    targetOperand.clear();
-    // «ボタン1の名前は、「OK」», or «幅は、100» while "ついて" names a default object.
-    if ((verb.contains(u'の') || objects().hasDefaultObject()) &&
-        objects().isSettableProperty(verb)) {
-        objects().writeProperty(verb, objectOperand);
-        return -1;
-    }
-    if (!verb.contains(u'の'))
-        parseCache_.insert(text, {1, verb, objectOperand, targetOperand, statementText});
-    return 1;
+    p.kind = ParsedStatement::Assignment;
+    p.verb = text.left(markPos - 1);
+    p.objectOperand = trimBlanks(text.mid(equalsMark ? markPos : markPos + markLen));
+    return p;
+}
+
+int Engine::parse(const QString& text) {
+    const ParsedStatement p = parseStatement(text);
+    applyParsed(p);
+    return static_cast<int>(p.kind);
 }
 
 void Engine::applyParsed(const ParsedStatement& p) {

@@ -1,6 +1,7 @@
 // Statements around procedure calls: declaring new statement words, running
 // another script as a sub-program, including a procedure library, and calling
 // functions of shared libraries.
+#include <QFileInfo>
 #include <string>
 #include <vector>
 
@@ -14,13 +15,8 @@ namespace {
 
 const QString kProcedureEnd = QStringLiteral("終わり");
 const QString kStop = QStringLiteral("終了");
-
-// Appends lines to the running program; they get block depth 0 (they stand
-// outside every "もし" block of the program).
-void appendLines(Engine& e, const QStringList& lines) {
-    e.programLines << lines;
-    e.blockDepth.resize(e.programLines.size(), 0);
-}
+// Scripts that run themselves with "実行" end here with a report.
+constexpr int kMaxSubPrograms = 200;
 
 // «「ライブラリの関数」を新語として宣言», «「表示」を見せろとして宣言»
 void declare(Engine& e) {
@@ -41,14 +37,22 @@ void declare(Engine& e) {
             e.reportError(605, kStyleWarning);
             return;
         }
-        const int stopLine = e.programLines.size();
-        appendLines(e, {kStop, QStringLiteral("手順は　") + word,
-                        operand + u'で' + word + QStringLiteral("を呼び出せ"),
-                        word + QStringLiteral("は　それ"), kProcedureEnd});
-        // These lines come from no file: an error inside them must not be
-        // reported as a line of a library included before them.
-        if (!e.includeMap.isEmpty()) e.includeMap += QString::number(stopLine) + u',' + kCrLf;
-        e.buildProcedureTable();
+        const QStringList lines = {kStop, QStringLiteral("手順は　") + word,
+                                   operand + u'で' + word + QStringLiteral("を呼び出せ"),
+                                   word + QStringLiteral("は　それ"), kProcedureEnd};
+        if (const int at = e.declaredLine(word); at >= 0) {
+            // Declaring the word again replaces its lines: the program does
+            // not grow with every declaration.
+            for (int k = 0; k < lines.size(); ++k) e.programLines[at + k] = lines[k];
+        } else {
+            const int stopLine = e.programLines.size();
+            e.programLines << lines;
+            e.setDeclaredLine(word, stopLine);
+            // These lines come from no file: an error inside them must not be
+            // reported as a line of a library included before them.
+            if (!e.includeMap.isEmpty()) e.includeMap += QString::number(stopLine) + u',' + kCrLf;
+        }
+        e.programChanged();
         return;
     }
 
@@ -58,7 +62,7 @@ void declare(Engine& e) {
     }
     for (const auto& entry : e.vocabulary().statementTable().entries()) {
         if (!entry.alive || entry.name.isEmpty() || !operand.contains(entry.name)) continue;
-        if (entry.value.statement) e.handlerCache.insert(word, entry.value.statement);
+        if (entry.value.statement) e.addAlias(word, entry.value.statement);
         return;
     }
 }
@@ -98,34 +102,24 @@ void runSubProgram(Engine& e) {
         return;
     }
 
-    const QStringList savedLines = e.programLines;
-    const int savedMain = e.lineIndexMain;
-    const int savedProc = e.lineIndexProc;
-    const QString savedIncludes = e.includeMap;
-    const int savedState = e.runState;
-
     // The sub-program has its own lines: it starts on its own main cell, and
     // its errors name its file and its own line numbers.
+    if (e.subProgramDepth() >= kMaxSubPrograms) {
+        e.reportError(QStringLiteral("実行の入れ子が深すぎます。\\n%1"), kStyleError, file);
+        return;
+    }
+    Engine::SavedProgram saved = e.saveProgram();
     e.lineIndexMain = 0;
     e.lineIndexProc = 0;
     e.includeMap = QStringLiteral("-1,") + file + kCrLf;
     UiHost& host = e.ui();
     StopWatchUi watch(host);
     e.setUiHost(&watch);
+    e.enterSubProgram();
     e.run(text, 0, file, true);
+    e.leaveSubProgram();
     e.setUiHost(&host);
-
-    e.programLines = savedLines;
-    e.prepareLines();
-    e.computeBlockDepth();
-    e.buildProcedureTable();
-    e.lineIndexMain = savedMain;
-    e.lineIndexProc = savedProc;
-    e.includeMap = savedIncludes;
-    // A "抜ける" or a jump at the sub-program's top level belongs to it alone.
-    e.leaveProcedure = e.leaveLoop = e.leaveIf = e.jumpTaken = false;
-    // The caller is still running, whatever the nested run left behind.
-    e.runState = savedState;
+    e.restoreProgram(std::move(saved));
     // Cancel in an error report stops the whole program, not only the
     // sub-program whose end clears the stop.
     if (watch.stopped) {
@@ -163,6 +157,8 @@ void include(Engine& e) {
         e.reportError(201, kStyleWarning, file);
         return;
     }
+    // A library is included once: including it again adds nothing new.
+    if (!e.markIncluded(QFileInfo(normalisePath(file)).absoluteFilePath())) return;
     text.remove(u'\t');
     QStringList lines = text.split(kCrLf);
     for (int i = 0; i < lines.size(); ++i) {
@@ -175,8 +171,7 @@ void include(Engine& e) {
     e.includeMap += QString::number(e.programLines.size()) + u',' + file + kCrLf;
     e.programLines << kStop << lines;
     e.prepareLines();
-    e.computeBlockDepth();
-    e.buildProcedureTable();
+    e.programChanged();
 }
 
 // Names in a library call's argument list that can take a value back: plain

@@ -1,8 +1,11 @@
-// The program model and the run loop: preparing the lines of a script, the
-// procedure index, the walk over the main program and the procedure runner.
+// The program model and the walker: preparing the lines of a script, its shape
+// and procedure index, and the one walker that runs the main program, the
+// procedures and the bodies of every block statement over compiled lines.
 #include <QDir>
+#include <utility>
 
 #include "core/engine.h"
+#include "core/program.h"
 #include "platform/settings_store.h"
 #include "platform/textcodec.h"
 
@@ -12,11 +15,6 @@ namespace {
 
 const QString kProcedureHead = QStringLiteral("手順は");
 const QString kEnd = QStringLiteral("終わり");
-
-bool isProcedureHeading(const QString& line) {
-    return line.size() > 4 && line.startsWith(kProcedureHead) &&
-           (line[3] == QChar(0x3000) || line[3] == u' ');
-}
 
 }  // namespace
 
@@ -56,21 +54,9 @@ void Engine::run(const QString& programText, qint32 accessNumber, const QString&
     text.replace(QStringLiteral("\r\nおわり\r\n"), QStringLiteral("\r\n終わり\r\n"));
     programLines = text.split(kCrLf);
     prepareLines();
-    computeBlockDepth();
-    buildProcedureTable();
+    programChanged();
 
-    const int bound = programLines.size() - 1;
-    bool outside = true;
-    for (int i = 0; i <= bound;) {
-        lineIndexMain = i;
-        const QString& line = programLines[i];
-        const bool heading = line.startsWith(kProcedureHead);
-        if (heading) outside = false;
-        if (outside && !line.isEmpty() && !line.endsWith(u'：')) runComnd(line);
-        if (programLines.value(i).startsWith(kEnd)) outside = true;
-        i = lineIndexMain + 1;
-        if (stopRequested) break;
-    }
+    walkMain();
 
     if (continueRun) {
         stopRequested = false;
@@ -78,6 +64,158 @@ void Engine::run(const QString& programText, qint32 accessNumber, const QString&
         endCleanup();
     }
     runState = 1;
+}
+
+Flow Engine::walkMain() {
+    bool outside = true;
+    for (int i = 0; i < programLines.size();) {
+        lineIndexMain = i;
+        const QString& line = programLines[i];
+        if (line.startsWith(kProcedureHead)) outside = false;
+        Flow f;
+        if (outside && !line.isEmpty() && !line.endsWith(u'：')) f = runProgramLine(i);
+        if (programLines.value(i).startsWith(kEnd)) outside = true;
+        // Nothing holds a compiled line between two top-level lines.
+        if (callDepth_ == 0) retired_.clear();
+        if (stopRequested) return {FlowKind::Stop};
+        switch (f.kind) {
+            case FlowKind::Resume:
+            case FlowKind::Jump:
+            case FlowKind::LeaveLoop:
+            case FlowKind::LeaveIf:
+            case FlowKind::LeaveProcedure:
+                i = (f.line >= 0 ? f.line : i) + 1;
+                break;
+            default:
+                ++i;
+        }
+    }
+    return {};
+}
+
+Flow Engine::walkProcedure(const Procedure& proc) {
+    for (int i = proc.firstLine; i < programLines.size();) {
+        if (stopRequested) return {FlowKind::Stop};
+        const LineKind kind = shape_->lines[i].kind;
+        if (kind == LineKind::ProcedureEnd) break;
+        lineIndexProc = i;
+        if (kind == LineKind::Empty || kind == LineKind::Label) {
+            ++i;
+            continue;
+        }
+        const Flow f = runProgramLine(i);
+        switch (f.kind) {
+            case FlowKind::Next:
+                ++i;
+                break;
+            case FlowKind::Resume:
+            case FlowKind::Jump:
+            case FlowKind::LeaveLoop:
+            case FlowKind::LeaveIf:
+                i = (f.line >= 0 ? f.line : i) + 1;
+                break;
+            case FlowKind::LeaveProcedure:
+                return {};
+            case FlowKind::Stop:
+                return f;
+        }
+    }
+    return {};
+}
+
+Flow Engine::walkBlock(int first, int end) {
+    // Leaving a "もし" block is carried past a loop body: the lines after it
+    // still run, and the flow goes on to the block that consumes it.
+    Flow carried;
+    for (int i = first; i < end && i < programLines.size();) {
+        if (stopRequested) return {FlowKind::Stop};
+        const LineKind kind = shape_->lines[i].kind;
+        if (kind == LineKind::Empty || kind == LineKind::Label || kind == LineKind::ProcedureEnd) {
+            ++i;
+            continue;
+        }
+        setCurrentLine(i);
+        const Flow f = runProgramLine(i);
+        switch (f.kind) {
+            case FlowKind::Next:
+                ++i;
+                break;
+            case FlowKind::Resume:
+                i = f.line + 1;
+                break;
+            case FlowKind::Jump:
+                // At top level a jump inside a block does not leave it; inside
+                // a procedure it continues at its label, leaving the block
+                // when the label stands outside.
+                if (!inProcedure()) {
+                    ++i;
+                } else if (f.line >= first && f.line < end) {
+                    i = f.line + 1;
+                } else {
+                    return f;
+                }
+                break;
+            case FlowKind::LeaveIf:
+                carried = f;
+                ++i;
+                break;
+            default:
+                return f;
+        }
+    }
+    return carried;
+}
+
+void Engine::setCurrentLine(int line) {
+    if (lineIndexProc != 0)
+        lineIndexProc = line;
+    else
+        lineIndexMain = line;
+}
+
+Flow Engine::runProgramLine(int index) {
+    CompiledLine* line = compiledLine(index);
+    return runStatements(line->statements);
+}
+
+CompiledLine* Engine::compiledLine(int index) {
+    std::shared_ptr<CompiledLine>& slot = compiled_[index];
+    if (!slot) {
+        slot = std::make_shared<CompiledLine>();
+        slot->text = programLines[index];
+        if (shape_->lines[index].kind == LineKind::IfElseIf) {
+            // «他でもし　条件　なら»: a "もし" line of its own.
+            auto s = std::make_shared<CompiledStatement>();
+            s->text = slot->text;
+            s->parsed.kind = ParsedStatement::If;
+            s->parsed.verb = QStringLiteral("もし");
+            s->parsed.objectOperand = slot->text.mid(4);
+            s->parsed.statementText = slot->text;
+            s->ifLine = compileIf(*this, s->parsed.objectOperand);
+            slot->statements.push_back(std::move(s));
+        } else {
+            slot->statements = compileStatements(*this, slot->text);
+        }
+    }
+    return slot.get();
+}
+
+void Engine::programChanged() {
+    const int n = programLines.size();
+    std::vector<std::shared_ptr<CompiledLine>> fresh(n);
+    for (int i = 0; i < n && i < static_cast<int>(compiled_.size()); ++i) {
+        if (compiled_[i] && compiled_[i]->text == programLines[i])
+            fresh[i] = std::move(compiled_[i]);
+    }
+    // Lines of the old program may be running right now (the statement that
+    // changed the program is one of them): they live until the walk is between
+    // two top-level lines.
+    for (auto& old : compiled_)
+        if (old) retired_.push_back(std::move(old));
+    compiled_ = std::move(fresh);
+    retiredShapes_.push_back(shape_);
+    shape_ = shapeOf(programLines);
+    buildProcedureTable();
 }
 
 void Engine::prepareLines() {
@@ -107,8 +245,31 @@ void Engine::prepareLines() {
     // A group still open at the end is dropped; its lines stay empty.
 }
 
+namespace {
+
+// «手順は　名前（［a］を、［b］へ）»: the parameters and their particles.
+void parseParameters(Procedure& p) {
+    for (const QString& item : p.parameters.split(u',')) {
+        const int open = item.indexOf(u'［');
+        const int close = item.indexOf(u'］');
+        Parameter param;
+        if (close < 0) {
+            p.malformed = true;
+            param.particle = item;
+        } else {
+            param.particle = trimBlanks(item.mid(close + 1));
+        }
+        if (param.particle == QStringLiteral("に")) param.particle = QStringLiteral("へ");
+        param.name = (open >= 0 && close > open) ? item.mid(open + 1, close - open - 1) : item;
+        p.parsed.push_back(param);
+    }
+}
+
+}  // namespace
+
 void Engine::buildProcedureTable() {
     procedureTable.clear();
+    ++procedureGeneration_;
     for (int i = 0; i < programLines.size(); ++i) {
         const QString& line = programLines[i];
         if (!isProcedureHeading(line)) continue;
@@ -122,6 +283,7 @@ void Engine::buildProcedureTable() {
             params.replace(u'，', u',');
             p.parameters = params;
             p.name = rest.left(bracket);
+            if (!params.isEmpty()) parseParameters(p);
         } else {
             p.name = rest;
         }
@@ -134,77 +296,80 @@ void Engine::buildProcedureTable() {
 bool Engine::procedureCall(const QString& name, QObject* source) {
     const Procedure* found = procedureTable.find(name);
     if (!found) return false;
+    // A copy: the procedure may change the table (参照) while it runs.
     const Procedure proc = *found;
+    return callProcedure(proc, source);
+}
+
+bool Engine::stackExhausted() const {
+    const char* here = static_cast<const char*>(__builtin_frame_address(0));
+    return here<stackBase_&& static_cast<std::size_t>(stackBase_ - here)> stackLimit_;
+}
+
+void Engine::setStackLimit(std::size_t bytes) {
+    // Keep room for the handlers, Qt and the report itself below the limit.
+    constexpr std::size_t kReserve = 768 * 1024;
+    stackLimit_ = bytes > 2 * kReserve ? bytes - kReserve : bytes / 2;
+}
+
+bool Engine::callProcedure(const Procedure& proc, QObject* source) {
     // A runaway recursion ends with a report instead of exhausting the stack.
-    if (callDepth_ >= kMaxCallDepth) {
-        reportError(QStringLiteral("手順の呼び出しが深すぎます。\\n%1"), kStyleError, name);
+    if (callDepth_ >= kMaxCallDepth || stackExhausted()) {
+        reportError(QStringLiteral("手順の呼び出しが深すぎます。\\n%1"), kStyleError, proc.name);
         stopRequested = true;
         return true;
     }
-    struct DepthGuard {
-        int& depth;
-        explicit DepthGuard(int& d) : depth(d) { ++depth; }
-        ~DepthGuard() { --depth; }
-    } depthGuard(callDepth_);
     if (source) objects_->procedureSource(source);
 
-    KeyMap<QString> savedLocals = std::move(localVariables);
-    localVariables = KeyMap<QString>();
-
-    if (!proc.parameters.isEmpty()) {
-        const QStringList items = proc.parameters.split(u',');
+    // Arguments are the caller's: they are read and evaluated before the
+    // procedure's own variables exist.
+    std::vector<std::pair<int, Value>> arguments;
+    if (!proc.parsed.empty()) {
+        if (proc.malformed)
+            reportError(QStringLiteral("引数の指定が正しくありません。"), kStyleWarning);
         QStringList particles;
-        for (const QString& item : items) {
-            const int close = item.indexOf(u'］');
-            QString particle;
-            if (close < 0) {
-                reportError(QStringLiteral("引数の指定が正しくありません。"), kStyleWarning);
-                particle = item;
-            } else {
-                particle = trimBlanks(item.mid(close + 1));
-            }
-            if (particle == QStringLiteral("に")) particle = QStringLiteral("へ");
-            particles << particle;
-        }
+        for (const Parameter& p : proc.parsed) particles << p.particle;
         const QStringList operands = extractParticleOperands(particles);
-        for (int k = 0; k < items.size(); ++k) {
-            const QString& item = items[k];
-            const int open = item.indexOf(u'［');
-            const int close = item.indexOf(u'］');
-            const QString paramName =
-                (open >= 0 && close > open) ? item.mid(open + 1, close - open - 1) : item;
-            const QString operand = operands.value(k);
-            localVariables.set(paramName, operand.isEmpty() ? QString() : evaluateValue(operand));
+        for (std::size_t k = 0; k < proc.parsed.size(); ++k) {
+            const QString& operand = operands[static_cast<int>(k)];
+            arguments.emplace_back(variableId(proc.parsed[k].name),
+                                   operand.isEmpty() ? Value() : evaluateToValue(operand));
         }
     }
-
     bool restoreNamed = false;
-    QString rememberedNamed;
-    if (foldKey(verb) == foldKey(proc.name) && !objectOperand.isEmpty()) {
+    QString rememberedNamed, namedValue;
+    if (!objectOperand.isEmpty() && foldKey(verb) == foldKey(proc.name)) {
         restoreNamed = true;
         rememberedNamed = getVariable(proc.name);
-        setVariable(proc.name, evaluateList(objectOperand, true));
+        namedValue = evaluateList(objectOperand, true);
     }
 
+    // The operand slots and the run state are the caller's again afterwards.
+    const QString savedVerb = verb, savedObject = objectOperand, savedTarget = targetOperand,
+                  savedMeans = meansOperand, savedText = statementText;
     QObject* savedEvent = eventObject;
     QObject* savedCurrent = currentObject;
     const int savedCell = lineIndexProc;
+
+    if (static_cast<int>(frames_.size()) <= frameDepth_) frames_.emplace_back();
+    Frame& frame = frames_[frameDepth_];
+    frame.locals.clear();
+    for (auto& [id, value] : arguments) {
+        bool seen = false;
+        for (auto& [local, v] : frame.locals)
+            if (local == id) {
+                v = std::move(value);
+                seen = true;
+            }
+        if (!seen) frame.locals.emplace_back(id, std::move(value));
+    }
+    ++frameDepth_;
+    ++callDepth_;
+    if (restoreNamed) setVariable(proc.name, namedValue);
     eventObject = source;
 
-    for (int i = proc.firstLine; i < programLines.size();) {
-        QString& line = programLines[i];
-        if (stopRequested || leaveProcedure || line == kEnd) break;
-        lineIndexProc = i;
-        if (!line.isEmpty() && !line.endsWith(u'：')) runComnd(programLines[i]);
-        if (jumpTaken) {
-            i = lineIndexProc + 1;
-            jumpTaken = false;
-        } else {
-            ++i;
-        }
-    }
+    walkProcedure(proc);
 
-    leaveProcedure = false;
     if (!stopRequested) lineIndexProc = savedCell;
     if (restoreNamed) {
         if (rememberedNamed == kNotFound)
@@ -212,10 +377,42 @@ bool Engine::procedureCall(const QString& name, QObject* source) {
         else
             setVariable(proc.name, rememberedNamed);
     }
-    localVariables = std::move(savedLocals);
+    --callDepth_;
+    --frameDepth_;
+    frames_[frameDepth_].locals.clear();
     eventObject = savedEvent;
     currentObject = savedCurrent;
+    verb = savedVerb;
+    objectOperand = savedObject;
+    targetOperand = savedTarget;
+    meansOperand = savedMeans;
+    statementText = savedText;
     return true;
+}
+
+Engine::SavedProgram Engine::saveProgram() {
+    SavedProgram saved;
+    saved.lines = programLines;
+    saved.main = lineIndexMain;
+    saved.proc = lineIndexProc;
+    saved.includes = includeMap;
+    saved.runState = runState;
+    // The sub-program starts with no libraries of its own.
+    saved.included = std::exchange(includedFiles_, {});
+    saved.declared = std::exchange(declaredWords_, {});
+    return saved;
+}
+
+void Engine::restoreProgram(SavedProgram saved) {
+    programLines = std::move(saved.lines);
+    prepareLines();
+    programChanged();
+    lineIndexMain = saved.main;
+    lineIndexProc = saved.proc;
+    includeMap = std::move(saved.includes);
+    runState = saved.runState;
+    includedFiles_ = std::move(saved.included);
+    declaredWords_ = std::move(saved.declared);
 }
 
 }  // namespace vel

@@ -1,6 +1,10 @@
 #include "core/textops.h"
 
+#include <QByteArray>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace vel {
@@ -268,19 +272,40 @@ QString formatNumber(double v) {
     if (std::isnan(v) || std::isinf(v)) return QStringLiteral("0");
     if (v == 0) return QStringLiteral("0");
     if (std::fabs(v) < 1e15 && v == std::trunc(v)) return QString::number(static_cast<qint64>(v));
-    QString r = QString::number(v, 'g', 15);
-    int e = r.indexOf(u'e');
-    if (e >= 0) {
-        // The platform writes exponents as E+15 / E-05.
-        QString mant = r.left(e);
-        QString exp = r.mid(e + 1);
-        QChar sign = exp[0];
-        QString digits = exp.mid(1);
-        while (digits.size() > 2 && digits.startsWith(u'0')) digits.remove(0, 1);
-        if (digits.size() < 2) digits.prepend(u'0');
-        r = mant + u'E' + sign + digits;
+    // The digits first: 15 significant ones, rounded, trailing zeros dropped.
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.14e", v);
+    const char* e = std::strchr(buf, 'e');
+    const int exponent = std::atoi(e + 1);
+    QByteArray digits;
+    for (const char* c = buf; c < e; ++c)
+        if (*c >= '0' && *c <= '9') digits += *c;
+    while (digits.size() > 1 && digits.endsWith('0')) digits.chop(1);
+    const bool negative = v < 0;
+    const int count = static_cast<int>(digits.size());
+    QByteArray out;
+    if (negative) out += '-';
+    // Small magnitudes stay fixed while the digits after the point number at
+    // most 15 (0.333333333333333) and the exponent is above -15.
+    if (exponent >= 15 || exponent <= -15 || (exponent < 0 && -exponent + count - 1 > 15)) {
+        // The exponent form: one digit before the point, sign and at least
+        // two digits after the "E".
+        out += digits[0];
+        if (count > 1) out += '.' + digits.mid(1);
+        out += exponent < 0 ? "E-" : "E+";
+        const int magnitude = exponent < 0 ? -exponent : exponent;
+        if (magnitude < 10) out += '0';
+        out += QByteArray::number(magnitude);
+    } else if (exponent >= 0) {
+        if (count <= exponent + 1) {
+            out += digits + QByteArray(exponent + 1 - count, '0');
+        } else {
+            out += digits.left(exponent + 1) + '.' + digits.mid(exponent + 1);
+        }
+    } else {
+        out += "0." + QByteArray(-exponent - 1, '0') + digits;
     }
-    return r;
+    return QString::fromLatin1(out);
 }
 
 double roundHalfEven(double v) {

@@ -11,6 +11,9 @@ namespace vel {
 
 inline const QString kNotFound = QStringLiteral("{no}");
 inline const QString kCrLf = QStringLiteral("\r\n");
+// The most elements one array may hold: an index beyond it is an error, not an
+// attempt to allocate it.
+inline constexpr qint64 kMaxArrayEntries = 64ll * 1024 * 1024;
 
 // Blanks the language trims: the half-width blank and the ideographic space.
 inline bool isTrimBlank(QChar c) {

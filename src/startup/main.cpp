@@ -25,25 +25,26 @@ bool displayAvailable() {
 }
 
 // Scripts recurse through the interpreter's own calls, so a deep recursion of
-// procedures needs a deep native stack. The main thread's stack is sized when
-// the process starts: raise the limit and start again once.
-void ensureDeepStack(char** argv) {
-    constexpr rlim_t kWanted = 512ull * 1024 * 1024;
-    const bool restarted = qEnvironmentVariableIsSet("VELMORA_STACK_RAISED");
-    qunsetenv("VELMORA_STACK_RAISED");
-    if (restarted) return;
+// procedures needs a deep native stack. The main thread's stack grows on
+// demand up to the soft limit, and the kernel leaves at least 128 MiB free
+// below it at start: raise the limit within that room, and tell the engine how
+// far it may go, so that a runaway recursion is reported, never a crash.
+std::size_t prepareStack() {
+    constexpr rlim_t kRoom = 120ull * 1024 * 1024;
     struct rlimit limit;
-    if (getrlimit(RLIMIT_STACK, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
-        limit.rlim_cur >= kWanted)
-        return;
-    const rlim_t wanted =
-        (limit.rlim_max == RLIM_INFINITY || limit.rlim_max >= kWanted) ? kWanted : limit.rlim_max;
-    if (wanted <= limit.rlim_cur) return;
-    limit.rlim_cur = wanted;
-    if (setrlimit(RLIMIT_STACK, &limit) != 0) return;
-    qputenv("VELMORA_STACK_RAISED", "1");
-    execv("/proc/self/exe", argv);
-    qunsetenv("VELMORA_STACK_RAISED");  // exec failed: go on with the stack we have
+    if (getrlimit(RLIMIT_STACK, &limit) != 0) return 8ull * 1024 * 1024;
+    if (limit.rlim_cur == RLIM_INFINITY) return kRoom;
+    if (limit.rlim_cur < kRoom) {
+        const rlim_t wanted =
+            (limit.rlim_max == RLIM_INFINITY || limit.rlim_max >= kRoom) ? kRoom : limit.rlim_max;
+        if (wanted > limit.rlim_cur) {
+            struct rlimit raised = limit;
+            raised.rlim_cur = wanted;
+            if (setrlimit(RLIMIT_STACK, &raised) == 0) return wanted;
+        }
+        return limit.rlim_cur;
+    }
+    return kRoom;
 }
 
 void print(FILE* stream, const QString& text) {
@@ -54,7 +55,7 @@ void print(FILE* stream, const QString& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    ensureDeepStack(argv);
+    const std::size_t stack = prepareStack();
     // Read our arguments before Qt sees them: Qt removes options it knows.
     QStringList args;
     for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
@@ -91,6 +92,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("velmora"));
 
     vel::Engine engine;
+    engine.setStackLimit(stack);
     vel::installHandlerGroups(engine);
     vel::ConsoleHost consoleHost;
     vel::QtDialogHost dialogHost;

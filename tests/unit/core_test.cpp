@@ -156,7 +156,12 @@ TEST(Numbers, ReadingAndWriting) {
     EXPECT_EQ(toNumber(QStringLiteral("ａｂ")), 0);
     EXPECT_EQ(formatNumber(1e15), QStringLiteral("1E+15"));
     EXPECT_EQ(formatNumber(123456789012345), QStringLiteral("123456789012345"));
-    EXPECT_EQ(formatNumber(0.00001), QStringLiteral("1E-05"));
+    EXPECT_EQ(formatNumber(0.00001), QStringLiteral("0.00001"));
+    EXPECT_EQ(formatNumber(5.6789e-12), QStringLiteral("5.6789E-12"));
+    EXPECT_EQ(formatNumber(1e-15), QStringLiteral("1E-15"));
+    EXPECT_EQ(formatNumber(-1.2e16), QStringLiteral("-1.2E+16"));
+    EXPECT_EQ(formatNumber(999999999999999.4), QStringLiteral("999999999999999"));
+    EXPECT_EQ(formatNumber(123.456), QStringLiteral("123.456"));
     EXPECT_EQ(formatNumber(-0.0), QStringLiteral("0"));
     EXPECT_EQ(formatNumber(2.5), QStringLiteral("2.5"));
     EXPECT_EQ(roundHalfEven(2.5), 2);

@@ -1,0 +1,354 @@
+// Value expressions: quoted text, numbers, joining with "＆", templates with
+// embedded expressions, arithmetic, variables and array elements, built-in
+// functions, named constants, object properties and procedures as functions.
+// Each text is analysed once (compileExpression); evaluate then only walks the
+// tree it made.
+#include "core/expression.h"
+
+#include <QVarLengthArray>
+#include <cmath>
+
+#include "core/engine.h"
+
+namespace vel {
+
+namespace {
+
+const QString kArithOps = QStringLiteral("＋－＊×／÷＾％￥+-*/^%\\");
+
+bool isArithmetic(const QString& raw) {
+    const QString text = stripEnclosing(raw, u'（', u'）');
+    const int last = text.size() - 1;
+    for (int i = 0; i < last; ++i) {
+        if (!kArithOps.contains(text[i])) continue;
+        if (!isInsideBrackets(text, i + 1, QStringLiteral("「（"), QStringLiteral("」）")))
+            return true;
+    }
+    return false;
+}
+
+char16_t normaliseOperator(QChar c) {
+    switch (c.unicode()) {
+        case u'＋':
+            return u'+';
+        case u'－':
+            return u'-';
+        case u'＊':
+        case u'×':
+            return u'*';
+        case u'／':
+        case u'÷':
+            return u'/';
+        case u'＾':
+            return u'^';
+        case u'（':
+            return u'(';
+        case u'）':
+            return u')';
+        case u'￥':
+            return u'\\';
+        case u'％':
+            return u'%';
+        default:
+            return c.unicode();
+    }
+}
+
+bool isOperatorChar(char16_t c) {
+    return c == u'+' || c == u'-' || c == u'*' || c == u'/' || c == u'^' || c == u'%' ||
+           c == u'\\' || c == u'(' || c == u')';
+}
+
+int priority(const QString& t) {
+    if (t.size() != 1) return 4;
+    switch (t[0].unicode()) {
+        case u'+':
+        case u'-':
+            return 1;
+        case u'*':
+        case u'/':
+        case u'\\':
+        case u'%':
+            return 2;
+        case u'^':
+            return 3;
+        default:
+            return 4;
+    }
+}
+
+// Splits an expression into operand and operator tokens. Quoted text and a
+// bracket right after a name (a call or an array element) stay one operand.
+QStringList tokenise(const QString& text) {
+    QStringList tokens;
+    QString cur;
+    bool lastWasBlank = false;
+    auto flush = [&] {
+        if (!cur.isEmpty()) tokens << cur;
+        cur.clear();
+    };
+    const int n = text.size();
+    for (int i = 0; i < n; ++i) {
+        const QChar raw = text[i];
+        if (raw == u'「') {
+            int depth = 0;
+            for (; i < n; ++i) {
+                cur += text[i];
+                if (text[i] == u'「') ++depth;
+                if (text[i] == u'」' && --depth == 0) break;
+            }
+            lastWasBlank = false;
+            continue;
+        }
+        const char16_t c = normaliseOperator(raw);
+        if (raw == u' ' || raw == QChar(0x3000)) {
+            flush();
+            lastWasBlank = true;
+            continue;
+        }
+        if (c == u'(' && !cur.isEmpty() && !lastWasBlank) {
+            cur += u'（';
+            int depth = 1;
+            int quote = 0;
+            for (++i; i < n && depth > 0; ++i) {
+                const QChar ch = text[i];
+                if (ch == u'「') ++quote;
+                if (ch == u'」' && quote > 0) --quote;
+                if (quote == 0 && (ch == u'(' || ch == u'（')) {
+                    ++depth;
+                    cur += u'（';
+                } else if (quote == 0 && (ch == u')' || ch == u'）')) {
+                    --depth;
+                    cur += u'）';
+                } else {
+                    cur += ch;
+                }
+            }
+            --i;
+            lastWasBlank = false;
+            continue;
+        }
+        if (!isOperatorChar(c)) {
+            cur += raw;
+            lastWasBlank = false;
+            continue;
+        }
+        flush();
+        lastWasBlank = false;
+        const bool afterOperator =
+            tokens.isEmpty() ||
+            (tokens.back().size() == 1 && isOperatorChar(tokens.back()[0].unicode()) &&
+             tokens.back()[0] != u')');
+        if (c == u'-' && afterOperator) {
+            tokens << QStringLiteral("-1") << QStringLiteral("*");
+            continue;
+        }
+        tokens << QString(QChar(c));
+    }
+    flush();
+    return tokens;
+}
+
+// Postfix order with left-associative operators of the usual priorities.
+QStringList toPostfix(QStringList t) {
+    QStringList out;
+    auto moveBack = [&](int k, int minPriority) {
+        for (int j = k - 1; j >= 0; --j) {
+            if (t[j].isEmpty()) continue;
+            if (t[j] == QStringLiteral("(")) break;
+            if (priority(t[j]) >= minPriority) {
+                out << t[j];
+                t[j].clear();
+            }
+        }
+    };
+    for (int k = 1; k < t.size(); ++k) {
+        if (t[k] == QStringLiteral(")")) {
+            t[k].clear();
+            int j = k - 1;
+            for (; j >= 0; --j) {
+                if (t[j].isEmpty()) continue;
+                if (t[j] == QStringLiteral("(")) break;
+                out << t[j];
+                t[j].clear();
+            }
+            if (j >= 0) t[j].clear();
+        } else if (t[k] != QStringLiteral("(")) {
+            moveBack(k, priority(t[k]));
+        }
+    }
+    for (int j = t.size() - 1; j >= 0; --j)
+        if (!t[j].isEmpty() && t[j] != QStringLiteral("(") && t[j] != QStringLiteral(")"))
+            out << t[j];
+    return out;
+}
+
+ExprPtr textConstant(QString text) {
+    auto x = std::make_shared<Expr>();
+    x->kind = Expr::Text;
+    x->constant = Value(std::move(text));
+    return x;
+}
+
+ExprPtr compileTemplate(Engine& e, const QString& text, bool quoted) {
+    auto x = std::make_shared<Expr>();
+    x->kind = Expr::Template;
+    x->quoted = quoted;
+    int from = 0;
+    while (true) {
+        const int open = text.indexOf(u'［', from);
+        if (open < 0) break;
+        const int close = text.indexOf(u'］', open + 1);
+        if (close < 0) break;
+        const QString inner = text.mid(open + 1, close - open - 1);
+        x->pieces.push_back(text.mid(from, open - from));
+        x->pieces.push_back(inner);
+        x->inner.push_back(compileExpression(e, inner));
+        from = close + 1;
+    }
+    x->pieces.push_back(text.mid(from));
+    return x;
+}
+
+ExprPtr compileName(Engine& e, const QString& original) {
+    auto x = std::make_shared<Expr>();
+    x->kind = Expr::Name;
+    NameRef& r = x->ref;
+    QString text = stripEnclosing(original, u'（', u'）');
+    text = stripEnclosing(text, u'(', u')');
+    r.text = text;
+    r.name = text;
+    int open = text.indexOf(u'（');
+    if (open <= 0) open = text.indexOf(u'(');
+    if (open > 0 && (text.endsWith(u'）') || text.endsWith(u')'))) {
+        r.name = text.left(open);
+        r.argument = text.mid(open + 1, text.size() - open - 2);
+        r.hasArgument = true;
+    }
+    if (!r.name.isEmpty()) r.variableId = e.variableId(r.name);
+    return x;
+}
+
+double applyOperator(char16_t op, double left, double right) {
+    switch (op) {
+        case u'+':
+            return left + right;
+        case u'-':
+            return left - right;
+        case u'*':
+            return left * right;
+        case u'/':
+            return right != 0 ? left / right : left;
+        case u'^':
+            return std::pow(left, right);
+        case u'%':
+        case u'\\': {
+            // Whole-number remainder and quotient of the rounded operands, in
+            // the language's own numbers (no 32-bit clamping).
+            const double a = std::nearbyint(left), b = std::nearbyint(right);
+            if (b == 0) return left;
+            return op == u'%' ? std::fmod(a, b) : std::trunc(a / b);
+        }
+    }
+    return left;
+}
+
+double evaluateSteps(Engine& e, const std::vector<ArithStep>& steps) {
+    QVarLengthArray<double, 32> stack;
+    for (const ArithStep& s : steps) {
+        if (s.constant) {
+            stack.push_back(s.value);
+            continue;
+        }
+        if (!s.op) {
+            stack.push_back(evaluate(e, *s.operand).number());
+            continue;
+        }
+        if (stack.size() < 2) return stack.isEmpty() ? 0 : stack.front();
+        const double right = stack.back();
+        stack.pop_back();
+        double& left = stack.back();
+        const double r = applyOperator(s.op, left, right);
+        if (std::isfinite(r)) left = r;
+    }
+    return stack.isEmpty() ? 0 : stack.front();
+}
+
+}  // namespace
+
+ExprPtr compileArithmeticOnly(Engine& e, const QString& text) {
+    auto x = std::make_shared<Expr>();
+    x->kind = Expr::Arithmetic;
+    for (const QString& s : toPostfix(tokenise(text))) {
+        ArithStep step;
+        if (s.size() == 1 && isOperatorChar(s[0].unicode())) {
+            step.op = s[0].unicode();
+            // Brackets left over from an unbalanced text are no operators.
+            if (step.op == u'(' || step.op == u')') step.op = u'+';
+        } else if (auto v = parseNumber(s)) {
+            step.constant = true;
+            step.value = *v;
+        } else {
+            step.operand = compileExpression(e, s);
+        }
+        x->steps.push_back(std::move(step));
+    }
+    return x;
+}
+
+ExprPtr compileExpression(Engine& e, const QString& raw) {
+    const QString text = trimBlanks(raw);
+    if (text.isEmpty() || isNumeric(text)) return textConstant(text);
+
+    if (const int amp = text.indexOf(u'＆'); amp >= 0) {
+        if (!isInsideBrackets(text, amp + 1, QStringLiteral("（(「"), QStringLiteral("）)」"))) {
+            auto x = std::make_shared<Expr>();
+            x->kind = Expr::Concat;
+            x->left = compileExpression(e, text.left(amp));
+            x->right = compileExpression(e, text.mid(amp + 1));
+            return x;
+        }
+    }
+
+    const bool quoted = isQuoted(text);
+    if (const int sq = text.indexOf(u'［'); sq >= 0) {
+        if (quoted || !isInsideBrackets(text, sq + 1, QStringLiteral("（("), QStringLiteral("）)")))
+            return compileTemplate(e, text, quoted);
+    }
+    if (quoted) return textConstant(text.mid(1, text.size() - 2));
+    if (isArithmetic(text)) return compileArithmeticOnly(e, text);
+    return compileName(e, text);
+}
+
+Value evaluate(Engine& e, const Expr& x) {
+    switch (x.kind) {
+        case Expr::Text:
+            return x.constant;
+        case Expr::Concat: {
+            QString joined = evaluate(e, *x.left).text();
+            joined += evaluate(e, *x.right).text();
+            return Value(std::move(joined));
+        }
+        case Expr::Template: {
+            QString result = x.pieces[0];
+            for (std::size_t k = 0; k < x.inner.size(); ++k) {
+                const Value v = evaluate(e, *x.inner[k]);
+                // A name that stands for nothing comes back as itself: it
+                // leaves the template empty there.
+                if (v.text() != x.pieces[2 * k + 1]) result += v.text();
+                result += x.pieces[2 * k + 2];
+            }
+            if (x.quoted) result = result.mid(1, result.size() - 2);
+            return Value(std::move(result));
+        }
+        case Expr::Arithmetic:
+            return Value(evaluateSteps(e, x.steps));
+        case Expr::Name:
+            if (!x.ref.hasArgument && x.ref.variableId >= 0)
+                if (const Value* v = e.findVariable(x.ref.variableId)) return *v;
+            return Value(e.evaluateNameRef(x.ref));
+    }
+    return Value();
+}
+
+}  // namespace vel

@@ -1,0 +1,63 @@
+// Compiled value expressions. An expression text is analysed once into a small
+// tree: constants already converted, «＆» joins and «［…］» templates already
+// split, arithmetic already in postfix order, and names carrying the variable
+// id they resolve to. Evaluating the tree follows the language's rules for the
+// text exactly; only the repeated analysis of the text is gone.
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+#include "core/value.h"
+
+namespace vel {
+
+class Engine;
+struct xxCmdData;
+
+struct Expr;
+using ExprPtr = std::shared_ptr<const Expr>;
+
+// One step of a postfix arithmetic expression.
+struct ArithStep {
+    char16_t op = 0;        // + - * / ^ % \ ; 0 for an operand
+    bool constant = false;  // a number written in the text
+    double value = 0;
+    ExprPtr operand;  // evaluated when the expression runs
+};
+
+// A name, with or without a bracketed argument: a variable or array element, a
+// table name, a function, a named constant, a property or a procedure.
+struct NameRef {
+    QString text;      // the whole name expression, enclosing brackets removed
+    QString name;      // the name before the argument bracket
+    QString argument;  // the text inside the argument bracket
+    bool hasArgument = false;
+    int variableId = -1;
+    // The function the name resolves to, kept for the vocabulary generation.
+    mutable const xxCmdData* function = nullptr;
+    mutable QString constant;
+    mutable int resolvedFor = -1;
+    mutable bool isConstant = false;
+};
+
+struct Expr {
+    enum Kind { Text, Concat, Template, Arithmetic, Name };
+    Kind kind = Text;
+    Value constant;                // Text
+    ExprPtr left, right;           // Concat
+    std::vector<QString> pieces;   // Template: literal, inner, literal, …
+    std::vector<ExprPtr> inner;    // Template: the inner expressions
+    bool quoted = false;           // Template: drop the outer 「」
+    std::vector<ArithStep> steps;  // Arithmetic
+    NameRef ref;                   // Name
+};
+
+// Analyses an expression text (blanks around it are ignored).
+ExprPtr compileExpression(Engine& e, const QString& text);
+// Analyses the text as arithmetic even when it holds no operator.
+ExprPtr compileArithmeticOnly(Engine& e, const QString& text);
+Value evaluate(Engine& e, const Expr& expr);
+
+}  // namespace vel

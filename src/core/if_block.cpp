@@ -1,0 +1,114 @@
+// The block form of "もし": the walk over its lines with the clause lines
+// «他なら», «でないなら» and «他でもし», found once when the program was shaped.
+#include <algorithm>
+
+#include "core/engine.h"
+#include "core/program.h"
+
+namespace vel {
+
+namespace {
+const QString kMissingEnd =
+    QStringLiteral("「もし終わり」がありません。または正しく「もし」が処理できませんでした。");
+}  // namespace
+
+bool Engine::ifConditionHolds(const CompiledIf& f) {
+    if (f.groups.empty()) return evaluateConditionForm(*this, *f.whole);
+    bool any = false, all = true;
+    for (const ConditionPtr& g : f.groups) {
+        const bool held = evaluateConditionForm(*this, *g);
+        any = any || held;
+        all = all && held;
+        if (!f.form.anyOf && !held) break;
+    }
+    return f.form.anyOf ? any : all;
+}
+
+Flow Engine::runIfBlock(bool result) {
+    const int opener = currentLine();
+    const int n = programLines.size();
+    if (opener < 0 || opener >= n || shape_->lines[opener].kind != LineKind::IfOpener) {
+        reportError(kMissingEnd, kStyleInfo);
+        return {};
+    }
+    const LineShape block = shape_->lines[opener];
+    const std::vector<int> clauses(shape_->clauses.begin() + block.clauseBegin,
+                                   shape_->clauses.begin() + block.clauseBegin + block.clauseCount);
+    const int stop = block.end >= 0 ? block.end : n;
+    bool active = result;
+    Flow carried;
+    for (int i = opener + 1; i < stop;) {
+        if (stopRequested) return {FlowKind::Stop};
+        Flow f;
+        if (std::find(clauses.begin(), clauses.end(), i) != clauses.end()) {
+            if (active) break;
+            if (shape_->lines[i].kind == LineKind::IfElse) {
+                active = true;
+                ++i;
+                continue;
+            }
+            // «他でもし»: its own condition decides the lines after it.
+            setCurrentLine(i);
+            CompiledStatement& s = *compiledLine(i)->statements.front();
+            applyParsed(s.parsed);
+            const CompiledIf& form = *s.ifLine;
+            if (form.form.error) {
+                reportError(form.form.error, kStyleWarning);
+                break;
+            }
+            bool held = ifConditionHolds(form);
+            if (stopRequested) return {FlowKind::Stop};
+            if (!form.form.whenTrue.isEmpty() || !form.form.whenFalse.isEmpty()) {
+                f = runStatements(held ? form.whenTrue : form.whenFalse);
+                if (f.kind == FlowKind::LeaveLoop) carried = f;
+                if (f.kind == FlowKind::LeaveProcedure || f.kind == FlowKind::Stop) return f;
+                break;
+            }
+            if (form.form.negated) held = !held;
+            active = held;
+            ++i;
+            continue;
+        }
+        const LineKind kind = shape_->lines[i].kind;
+        if (!active || kind == LineKind::Empty || kind == LineKind::Label) {
+            ++i;
+            continue;
+        }
+        setCurrentLine(i);
+        f = runProgramLine(i);
+        if (f.kind == FlowKind::LeaveIf) break;
+        switch (f.kind) {
+            case FlowKind::Next:
+                ++i;
+                break;
+            case FlowKind::Resume:
+                i = f.line + 1;
+                break;
+            case FlowKind::Jump:
+                // At top level a jump inside a block does not leave it.
+                if (!inProcedure()) {
+                    ++i;
+                } else if (f.line > opener && f.line < stop) {
+                    i = f.line + 1;
+                } else {
+                    return f;
+                }
+                break;
+            case FlowKind::LeaveLoop:
+                // The rest of the block still runs; the loop ends after it.
+                carried = f;
+                ++i;
+                break;
+            default:
+                return f;
+        }
+    }
+    if (block.end < 0) {
+        reportError(kMissingEnd, kStyleInfo);
+        return {FlowKind::Resume, n - 1};
+    }
+    if (carried.kind != FlowKind::Next) return {carried.kind, block.end};
+    return {FlowKind::Resume, block.end};
+}
+
+}  // namespace vel

@@ -1,0 +1,104 @@
+// The shape of a program, worked out once when its lines are prepared: what
+// each line is, where every block ends (with nesting), where the labels are.
+// Walking a block then never searches for its end again.
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+#include "core/conditions.h"
+#include "core/engine.h"
+
+namespace vel {
+
+enum class LineKind : std::uint8_t {
+    Empty,
+    Label,         // «名前：»
+    Heading,       // «手順は　名前»
+    ProcedureEnd,  // «終わり»
+    Statement,
+    IfOpener,      // «もし　… なら» with its block below
+    IfElse,        // «他なら», «でないなら»
+    IfElseIf,      // «他でもし　… なら»
+    IfEnd,         // «もし終わり»
+    LoopOpener,    // a block «繰り返す»
+    LoopEnd,       // «繰り返し終わり»
+    BranchOpener,  // «… で分岐»
+    BranchEnd,     // «分岐終わり»
+};
+
+struct LineShape {
+    LineKind kind = LineKind::Empty;
+    // IfOpener: its «もし終わり»; LoopOpener: its end line (a procedure's
+    // «終わり» when the loop runs into it); BranchOpener: its «分岐終わり» (or
+    // the procedure's «終わり»). -1 when the block has no end.
+    int end = -1;
+    // IfOpener: the clause lines («他なら», «他でもし») of this block, in order,
+    // as indices into ProgramShape::clauses.
+    int clauseBegin = 0, clauseCount = 0;
+};
+
+struct ProgramShape {
+    std::vector<LineShape> lines;
+    std::vector<int> clauses;
+    // The first line (after line 0) that is exactly each label, by label text.
+    QHash<QString, int> labels;
+};
+
+std::shared_ptr<ProgramShape> shapeOf(const QStringList& lines);
+bool isProcedureHeading(const QString& line);
+
+// A "もし" line: its form, its conditions, and its statements for each outcome.
+struct CompiledIf {
+    IfForm form;
+    std::vector<ConditionPtr> groups;  // empty: the condition as a whole
+    ConditionPtr whole;
+    std::vector<std::shared_ptr<CompiledStatement>> whenTrue, whenFalse;
+};
+
+// One statement of a line, compiled: its parsed form, and what running it needs
+// that can be decided once.
+struct CompiledStatement {
+    QString text;
+    ParsedStatement parsed;
+
+    // Assignments
+    ExprPtr value;
+    int targetId = -1;           // a plain variable name
+    bool mayBeProperty = false;  // «…の…は», or while "ついて" names an object
+    const xxCmdData* systemItem = nullptr;
+
+    // Statements: how the verb resolved, valid for the generations it was made in.
+    enum class Target : std::uint8_t {
+        None,
+        Handler,
+        CachedHandler,
+        WholeProcedure,
+        VerbProcedure
+    };
+    Target target = Target::None;
+    StatementHandler handler = nullptr;
+    int resolvedVocabulary = -1, resolvedAliases = -1, resolvedProcedures = -1;
+    QString beforeWo;  // "それ" when the verb names a procedure
+
+    // "もし" lines
+    std::unique_ptr<CompiledIf> ifLine;
+};
+
+using StatementList = std::vector<std::shared_ptr<CompiledStatement>>;
+
+struct CompiledLine {
+    QString text;
+    StatementList statements;
+};
+
+// Cuts comments and "。" and parses each statement of a line.
+StatementList compileStatements(Engine& e, const QString& line);
+std::shared_ptr<CompiledStatement> compileStatement(Engine& e, const QString& text);
+// The condition and statements of a "もし" line (the text after "もし").
+std::unique_ptr<CompiledIf> compileIf(Engine& e, const QString& operand);
+
+}  // namespace vel

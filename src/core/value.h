@@ -1,0 +1,40 @@
+// A value of the language. Scripts see every value as text, but arithmetic
+// produces numbers, and writing a number as text (and reading it back in the
+// next step) is most of what a loop would cost. A value therefore carries its
+// number and writes its text only when someone asks for it.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+#include "core/textops.h"
+
+namespace vel {
+
+class Value {
+  public:
+    Value() = default;
+    explicit Value(QString text) : text_(std::move(text)), flags_(kText) {}
+    explicit Value(double number) : number_(number), flags_(kNumber) {}
+
+    // True when the value was computed as a number (its text may not exist yet).
+    bool isNumber() const { return flags_ & kNumber; }
+    // The text form: a number is written as the language writes numbers.
+    const QString& text() const {
+        if (!(flags_ & kText)) {
+            text_ = formatNumber(number_);
+            flags_ |= kText;
+        }
+        return text_;
+    }
+    // The number the value reads as (a text that is no number reads as 0).
+    double number() const { return (flags_ & kNumber) ? number_ : toNumber(text_); }
+
+  private:
+    enum : std::uint8_t { kText = 1, kNumber = 2 };
+    mutable QString text_;
+    double number_ = 0;
+    mutable std::uint8_t flags_ = kText;
+};
+
+}  // namespace vel
