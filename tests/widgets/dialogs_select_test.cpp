@@ -430,17 +430,24 @@ class DialogSelectTest : public QObject {
         Runtime rt;
         rt.run(QStringLiteral("テキスト１を作る"));
         bool enabledEmpty = true, enabledTyped = false, hasReplace = true;
+        int secondDialogs = -1;
         whenFindDialogOpens([&](vel::FindReplaceDialog* d) {
             enabledEmpty = d->findNextButton->isEnabled();
             hasReplace = d->replaceButton != nullptr;
             QTest::keyClicks(d->findEdit, QStringLiteral("a"));
             enabledTyped = d->findNextButton->isEnabled();
+            // A second search while this one is open returns at once.
+            rt.exec(QStringLiteral("「b」を テキスト１から検索"));
+            secondDialogs = 0;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (qobject_cast<vel::FindReplaceDialog*>(w) && w->isVisible()) ++secondDialogs;
             d->close();
         });
         rt.exec(QStringLiteral("「」を テキスト１から検索"));
         QVERIFY(!enabledEmpty);
         QVERIFY(enabledTyped);
         QVERIFY(!hasReplace);
+        QCOMPARE(secondDialogs, 1);
         // Closed, the next statement opens a new dialog.
         bool opened = false;
         whenFindDialogOpens([&](vel::FindReplaceDialog* d) {
