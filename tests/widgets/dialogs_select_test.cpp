@@ -1,6 +1,7 @@
 // The selection window's dialogs as real Qt dialogs: a script runs in-process,
 // the test finds the open dialog, types and clicks in it, and checks the
 // members the script reads afterwards.
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
@@ -18,6 +19,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QTimer>
 #include <QtTest>
 
@@ -456,6 +458,32 @@ class DialogSelectTest : public QObject {
         });
         rt.exec(QStringLiteral("「a」を テキスト１から検索"));
         QVERIFY(opened);
+    }
+
+    // The rich text box is a QTextEdit: the same requests keep its formatting
+    // outside the replaced words.
+    void richTextBoxThroughShowFind() {
+        Runtime rt;
+        rt.run(QString());
+        QTextEdit box;
+        box.setHtml(QStringLiteral("<b>Tea</b> and tea<br>TEA"));
+        whenFindDialogOpens([](vel::FindReplaceDialog* d) {
+            QTest::mouseClick(d->findNextButton, Qt::LeftButton);
+            QTest::mouseClick(d->findNextButton, Qt::LeftButton);
+            QTest::mouseClick(d->replaceButton, Qt::LeftButton);
+            QTest::mouseClick(d->cancelButton, Qt::LeftButton);
+        });
+        QVERIFY(vel::QuComdlg::of(rt.engine)->ShowFind(&box, QStringLiteral("tea"), true,
+                                                       QStringLiteral("milk")));
+        QCOMPARE(box.toPlainText(), QStringLiteral("Tea and milk\nTEA"));
+        QCOMPARE(box.textCursor().selectionStart(), 13);
+        QCOMPARE(box.textCursor().selectedText(), QStringLiteral("TEA"));
+        QTextCursor first(box.document());
+        first.setPosition(1);
+        QVERIFY(first.charFormat().font().bold());
+        QButtonGroup notABox;
+        QVERIFY(!vel::QuComdlg::of(rt.engine)->ShowFind(&notABox, QStringLiteral("a"), false,
+                                                        QString()));
     }
 
     void errors() {
