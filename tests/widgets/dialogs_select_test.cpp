@@ -25,6 +25,7 @@
 
 #include "dialogs/comdlg.h"
 #include "dialogs/find_replace.h"
+#include "dialogs/qt_translations.h"
 #include "objects_harness.h"
 
 using vel::testing::Runtime;
@@ -496,6 +497,13 @@ class DialogSelectTest : public QObject {
         QVERIFY(rt.host.errors[1].contains(QStringLiteral("エラー番号105")));
         QVERIFY(rt.host.errors[2].contains(QStringLiteral("エラー番号105")));
         QVERIFY(rt.host.errors[3].contains(QStringLiteral("エラー番号102")));
+    }
+
+    // Last: Qt's own texts of the dialogs follow the user's language.
+    void qtTextsFollowTheLanguage() {
+        QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
+        vel::installQtTranslations(*QCoreApplication::instance());
+        QVERIFY(QCoreApplication::translate("QFileDialog", "&Open") != QStringLiteral("&Open"));
     }
 };
 
