@@ -17,6 +17,8 @@ class QTextEdit;
 
 namespace vel {
 
+class DialogConsole;
+
 // Text operations on a single-line, multi-line or rich text box. Positions and
 // lengths count as the box's "選択スタート" and "選択長さ" do.
 class TextBoxEditor {
@@ -89,7 +91,6 @@ class FindReplaceDialog : public QDialog {
 };
 
 // A find session on standard input; returns when it is closed.
-class DialogConsole;
 void runConsoleFindSession(DialogConsole& c, FindReplaceSession& session, bool replaceMode);
 
 }  // namespace vel
