@@ -11,6 +11,7 @@ PACKAGES=(
   libx11-dev libxtst-dev xvfb x11-utils
   python3 lua5.4 clang-format valgrind
   fonts-dejavu-core
+  qt6-translations-l10n
 )
 
 missing=()

@@ -14,6 +14,7 @@
 #include <QTextBlock>
 #include <QTimer>
 
+#include "dialogs/comdlg.h"
 #include "objects/objects.h"
 
 namespace vel {
@@ -505,6 +506,7 @@ bool ObjectModel::timerSet(QObject* o, const QString& word, double number) {
 }
 
 bool ObjectModel::canSet(QObject* o, const QString& word) {
+    if (qobject_cast<QuComdlg*>(o)) return QuComdlg::canSet(word);
     static const QStringList common = {QStringLiteral("位置"),
                                        QStringLiteral("大きさ"),
                                        QStringLiteral("縦"),

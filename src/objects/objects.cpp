@@ -17,6 +17,7 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include "dialogs/comdlg.h"
 #include "graphics/canvas.h"
 #include "graphics/graphics.h"
 #include "objects/key_state.h"
@@ -167,6 +168,7 @@ QObject* ObjectModel::current() const {
 
 ObjectModel::ObjectModel(Engine& e) : engine(e) {
     installKeyStateTracking();
+    selectionWindow();
 }
 
 ObjectModel::~ObjectModel() {
@@ -190,6 +192,16 @@ void ObjectModel::adopt(QObject* o) {
         if (engine.currentObject == gone) engine.currentObject = nullptr;
         if (engine.eventObject == gone) engine.eventObject = nullptr;
     });
+}
+
+QObject* ObjectModel::selectionWindow() {
+    if (!selectionWindow_) {
+        auto* d = new QuComdlg(engine, this);
+        d->setObjectName(QStringLiteral("velSelectionWindow"));
+        adopt(d);
+        selectionWindow_ = d;
+    }
+    return selectionWindow_.data();
 }
 
 VELWindow* ObjectModel::newWindow(int style) {
@@ -550,6 +562,8 @@ QObject* ObjectModel::findObject(const QString& rawName, bool quiet) {
         } else if (name == QStringLiteral("アクティブウィンドウ")) {
             found = qobject_cast<VELWindow*>(QApplication::activeWindow());
             if (found) name = objectKindName(found);
+        } else if (name == QStringLiteral("選択ウィンドウ")) {
+            found = selectionWindow();
         } else if (name == QStringLiteral("ウィンドウ０") ||
                    name == QStringLiteral("ウィンドウ0")) {
             found = mainWindow.data();
@@ -597,6 +611,7 @@ QObject* ObjectModel::findObject(const QString& rawName, bool quiet) {
 
 QString ObjectModel::objectKindName(QObject* o) {
     if (!alive(o)) return QString();
+    if (qobject_cast<QuComdlg*>(o)) return QStringLiteral("選択ウィンドウ");
     if (auto* w = qobject_cast<VELWindow*>(o))
         return fullWidth(w->tag.isEmpty() ? w->windowType : w->tag);
     const QString array = arrayOf(o);

@@ -207,6 +207,8 @@ class ObjectModel : public QObject, public ObjectLayer {
     // ---- object model
     QObject* findObject(const QString& name, bool quiet);
     QObject* createObject(const QString& text, bool show);
+    // The engine's one dialog object, "選択ウィンドウ" (it outlives runs).
+    QObject* selectionWindow();
     QObject* createControl(QString& text);
     VELWindow* createWindow(const QString& text, bool show);
     VELWindow* findWindow(const QString& text);
@@ -293,6 +295,7 @@ class ObjectModel : public QObject, public ObjectLayer {
     qint64 nextHandle_ = 1000;
     QElapsedTimer eventsRun_;
     QList<QPointer<VELWindow>> made_;
+    QPointer<QObject> selectionWindow_;
 };
 
 // Captions and texts of controls, as the property words see them.

@@ -17,6 +17,7 @@
 #include <QTextBlock>
 #include <QTimer>
 
+#include "dialogs/comdlg.h"
 #include "graphics/graphics.h"
 #include "objects/objects.h"
 
@@ -516,6 +517,11 @@ QString ObjectModel::getProperty(QObject* o, const QString& objectName, const QS
                                  bool quiet) {
     const Kind k = kindOf(o);
     std::optional<QString> result;
+    if (auto* dialogs = qobject_cast<QuComdlg*>(o)) {
+        if (auto v = dialogs->getProperty(word)) return *v;
+        if (!objectName.isEmpty() && !quiet) engine.reportError(102, kStyleInfo, word);
+        return kNotFound;
+    }
     if (k == Kind::None) {
         // Objects of other layers: read a property of that name, if any.
         const QString mapped = engine.vocabulary().tableValue(105, word);
@@ -544,6 +550,13 @@ bool ObjectModel::kindSet(QObject* o, const QString& word, const QString& raw,
 void ObjectModel::setProperty(QObject* o, const QString& word, const QString& raw,
                               const QString& evaluated, double number) {
     const Kind k = kindOf(o);
+    if (auto* dialogs = qobject_cast<QuComdlg*>(o)) {
+        if (dialogs->setProperty(word, raw, evaluated, number)) return;
+        engine.reportError(QStringLiteral("102"), kStyleInfo, objectKindName(o) + u'の' + word,
+                           word);
+        engine.errorWord = word;
+        return;
+    }
     if (k == Kind::None) {
         const QString mapped = engine.vocabulary().tableValue(105, word);
         o->setProperty((mapped.isEmpty() ? word : mapped).toUtf8().constData(), evaluated);

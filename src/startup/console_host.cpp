@@ -83,6 +83,14 @@ bool ConsoleHost::inputBox(const QString& prompt, const QString&, const QString&
     return readLine(answer);
 }
 
+void ConsoleHost::note(const QString& text) {
+    writeUtf8(stderr, text);
+}
+
+void ConsoleHost::say(const QString& text) {
+    writeUtf8(stdout, text);
+}
+
 void ConsoleHost::processEvents() {
     if (QCoreApplication::instance()) QCoreApplication::processEvents();
 }

@@ -1,5 +1,6 @@
 #include "startup/handler_groups.h"
 
+#include "dialogs/dialogs.h"
 #include "functions/functions.h"
 #include "graphics/graphics.h"
 #include "objects/sendkeys.h"
@@ -25,6 +26,7 @@ void installHandlerGroups(Engine& engine) {
     engine.addHandlers(registerPictureHandlers);
     engine.addHandlers(registerTurtleHandlers);
     installObjectHandlers(engine);
+    engine.addHandlers(registerDialogHandlers);
 }
 
 std::unique_ptr<ObjectLayer> createObjectLayer(Engine& engine) {

@@ -11,6 +11,7 @@
 
 #include "core/engine.h"
 #include "dialogs/message_boxes.h"
+#include "dialogs/qt_translations.h"
 #include "startup/command_line.h"
 #include "startup/console_host.h"
 #include "startup/handler_groups.h"
@@ -90,6 +91,7 @@ int main(int argc, char** argv) {
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("velmora"));
+    vel::installQtTranslations(app);
 
     vel::Engine engine;
     engine.setStackLimit(stack);
