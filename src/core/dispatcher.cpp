@@ -39,15 +39,25 @@ Flow Engine::runStatements(const StatementList& list) {
 
 Flow Engine::runStatement(CompiledStatement& s) {
     applyParsed(s.parsed);
+    CompiledStatement* const outer = current_;
+    const int outerExtractions = extractions_;
+    current_ = &s;
+    extractions_ = 0;
+    Flow f;
     switch (s.parsed.kind) {
         case ParsedStatement::Assignment:
-            return runAssignment(s);
+            f = runAssignment(s);
+            break;
         case ParsedStatement::If:
-            return runIf(s);
+            f = runIf(s);
+            break;
         case ParsedStatement::Statement:
+            f = dispatch(s);
             break;
     }
-    return dispatch(s);
+    current_ = outer;
+    extractions_ = outerExtractions;
+    return f;
 }
 
 Flow Engine::callHandler(StatementHandler handler) {
@@ -60,11 +70,6 @@ Flow Engine::callHandler(StatementHandler handler) {
 }
 
 Flow Engine::runAssignment(CompiledStatement& s) {
-    // «ボタン1の名前は、「OK」», or «幅は、100» while "ついて" names a default object.
-    if ((s.mayBeProperty || objects_->hasDefaultObject()) && objects_->isSettableProperty(verb)) {
-        objects_->writeProperty(verb, objectOperand);
-        return {};
-    }
     if (s.resolvedVocabulary != vocabGeneration_) {
         s.systemItem = vocab_.systemItemTable().find(s.parsed.verb);
         s.resolvedVocabulary = vocabGeneration_;
@@ -75,6 +80,11 @@ Flow Engine::runAssignment(CompiledStatement& s) {
             return {};
         }
         return callHandler(s.systemItem->statement);
+    }
+    // «ボタン1の名前は、「OK」», or «幅は、100» while "ついて" names a default object.
+    if ((s.mayBeProperty || objects_->hasDefaultObject()) && objects_->isSettableProperty(verb)) {
+        objects_->writeProperty(verb, objectOperand);
+        return {};
     }
     // The name is the compiled one: evaluating the value may run procedures
     // that change the operand slots.
@@ -112,11 +122,11 @@ Flow Engine::dispatch(CompiledStatement& s) {
                 return callHandler(s.handler);
             case Target::WholeProcedure:
                 lastResult.clear();
-                procedureCall(s.text);
+                callProcedure(s.procedure, nullptr, foldKey(verb) == foldKey(s.procedure->name));
                 return stopRequested ? Flow{FlowKind::Stop} : Flow{};
             case Target::VerbProcedure:
                 lastResult = s.beforeWo;
-                procedureCall(s.parsed.verb);
+                callProcedure(s.procedure, nullptr, true);
                 return stopRequested ? Flow{FlowKind::Stop} : Flow{};
             case Target::None:
                 break;
@@ -142,15 +152,17 @@ Flow Engine::dispatch(CompiledStatement& s) {
     }
     if (!found) {
         lastResult.clear();
-        if (procedureTable.contains(s.text)) {
+        if (const auto* whole = procedureTable.find(s.text)) {
             s.target = Target::WholeProcedure;
-            procedureCall(s.text);
+            s.procedure = *whole;
+            callProcedure(s.procedure, nullptr, foldKey(verb) == foldKey(s.procedure->name));
             return stopRequested ? Flow{FlowKind::Stop} : Flow{};
         }
         lastResult = s.beforeWo;
-        if (procedureTable.contains(word)) {
+        if (const auto* byVerb = procedureTable.find(word)) {
             s.target = Target::VerbProcedure;
-            procedureCall(word);
+            s.procedure = *byVerb;
+            callProcedure(s.procedure, nullptr, true);
             return stopRequested ? Flow{FlowKind::Stop} : Flow{};
         }
         lastResult.clear();
@@ -181,6 +193,16 @@ Flow Engine::dispatch(CompiledStatement& s) {
     }
     reportError(1, kStyleInfo, word.isEmpty() ? s.text : word);
     return {};
+}
+
+std::shared_ptr<void>* Engine::statementDataSlot(const void* tag) {
+    if (!current_ || current_->parsed.objectOperand.constData() != objectOperand.constData())
+        return nullptr;
+    if (current_->handlerDataTag != tag) {
+        current_->handlerData.reset();
+        current_->handlerDataTag = tag;
+    }
+    return &current_->handlerData;
 }
 
 void Engine::reportNotAvailable(const QString& word) {

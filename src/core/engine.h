@@ -136,6 +136,7 @@ struct Flow {
 // A parameter of a procedure: its name and the particle that marks it.
 struct Parameter {
     QString name, particle;
+    int id = -1;  // the variable the parameter is
 };
 
 // A procedure index entry: its parameter list and first body line.
@@ -143,6 +144,7 @@ struct Procedure {
     QString name;
     QString parameters;
     std::vector<Parameter> parsed;
+    QStringList particles;   // of the parameters, in order
     bool malformed = false;  // a parameter without its ［］
     int firstLine = 0;
 };
@@ -156,6 +158,15 @@ struct ParsedStatement {
 // Parses a statement text into its verb and particle operands, or an
 // assignment, or a "もし" line. Changes nothing.
 ParsedStatement parseStatement(const QString& text);
+
+// Particle operands a compiled statement's run extracted, kept from its first
+// run: they depend on its text alone.
+struct ParticleExtraction {
+    QStringList words, values;
+    QString objectOperand, targetOperand, meansOperand, statementText;
+    // The values compiled as expressions, when someone evaluates them.
+    mutable std::vector<ExprPtr> compiled;
+};
 
 struct CompiledStatement;
 struct CompiledIf;
@@ -266,7 +277,8 @@ class Engine {
     QStringList programLines;
     bool stopRequested = false;
     int runState = 1;
-    KeyMap<Procedure> procedureTable;
+    // Procedures by name; shared, so a running one outlives a change of the table.
+    KeyMap<std::shared_ptr<const Procedure>> procedureTable;
     QString programPath;
     QHash<int, QString> numberedTexts;
     QObject* eventObject = nullptr;
@@ -325,11 +337,23 @@ class Engine {
     int vocabularyGeneration() const { return vocabGeneration_; }
     QString evaluateNameRef(const NameRef& ref);
     int lineIndexMain = 0, lineIndexProc = 0;
+    // Data a handler keeps with the running compiled statement, made once
+    // from its operands (which a compiled statement never changes); nullptr
+    // outside compiled statements.
+    template <class T>
+    T* statementData() {
+        static const char tag = 0;
+        std::shared_ptr<void>* slot = statementDataSlot(&tag);
+        if (!slot) return nullptr;
+        if (!*slot) *slot = std::make_shared<T>();
+        return static_cast<T*>(slot->get());
+    }
 
   private:
     friend struct EngineAccess;
     Flow walkMain();
     Flow walkProcedure(const Procedure& proc);
+    QStringList extractUncached(const QStringList& words);
     Flow runLine(int index);
     Flow runStatements(const std::vector<std::shared_ptr<CompiledStatement>>& list);
     Flow runStatement(CompiledStatement& s);
@@ -340,7 +364,15 @@ class Engine {
     Flow dispatch(CompiledStatement& s);
     Flow callHandler(StatementHandler handler);
     void applyParsed(const ParsedStatement& p);
-    bool callProcedure(const Procedure& proc, QObject* source);
+    // Runs a procedure; `named` when the statement's verb is the procedure's
+    // name (its を operand then becomes the variable of that name).
+    bool callProcedure(const std::shared_ptr<const Procedure>& proc, QObject* source, bool named);
+    // Particle operands of the running compiled statement, kept from its first
+    // run: they depend on its text alone.
+    CompiledStatement* current_ = nullptr;
+    int extractions_ = 0;
+    const ParticleExtraction* lastExtraction_ = nullptr;
+    std::shared_ptr<void>* statementDataSlot(const void* tag);
     CompiledLine* compiledLine(int index);
     bool stackExhausted() const;
 

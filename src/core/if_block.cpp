@@ -31,16 +31,19 @@ Flow Engine::runIfBlock(bool result) {
         reportError(kMissingEnd, kStyleInfo);
         return {};
     }
-    const LineShape block = shape_->lines[opener];
-    const std::vector<int> clauses(shape_->clauses.begin() + block.clauseBegin,
-                                   shape_->clauses.begin() + block.clauseBegin + block.clauseCount);
+    // The shape as it was when the block began; lines added while it runs
+    // («参照») stand after it.
+    const std::shared_ptr<ProgramShape> shape = shape_;
+    const LineShape block = shape->lines[opener];
+    const int* clauses = shape->clauses.data() + block.clauseBegin;
+    const int* clausesEnd = clauses + block.clauseCount;
     const int stop = block.end >= 0 ? block.end : n;
     bool active = result;
     Flow carried;
     for (int i = opener + 1; i < stop;) {
         if (stopRequested) return {FlowKind::Stop};
         Flow f;
-        if (std::find(clauses.begin(), clauses.end(), i) != clauses.end()) {
+        if (std::find(clauses, clausesEnd, i) != clausesEnd) {
             if (active) break;
             if (shape_->lines[i].kind == LineKind::IfElse) {
                 active = true;

@@ -3,6 +3,7 @@
 // operand slots are filled from the parsed form when the statement runs.
 #include "core/conditions.h"
 #include "core/engine.h"
+#include "core/program.h"
 
 namespace vel {
 
@@ -129,6 +130,35 @@ void Engine::applyParsed(const ParsedStatement& p) {
 }
 
 QStringList Engine::extractParticleOperands(const QStringList& words) {
+    // The first extraction of a compiled statement's run depends on its text
+    // alone: it is made once and replayed.
+    CompiledStatement* s =
+        extractions_++ == 0 && current_ &&
+                current_->parsed.statementText.constData() == statementText.constData()
+            ? current_
+            : nullptr;
+    lastExtraction_ = nullptr;
+    if (s) {
+        for (const ParticleExtraction& x : s->extractions) {
+            if (x.words != words) continue;
+            objectOperand = x.objectOperand;
+            targetOperand = x.targetOperand;
+            meansOperand = x.meansOperand;
+            statementText = x.statementText;
+            lastExtraction_ = &x;
+            return x.values;
+        }
+    }
+    QStringList values = extractUncached(words);
+    if (s && s->extractions.size() < 4) {
+        s->extractions.push_back(
+            {words, values, objectOperand, targetOperand, meansOperand, statementText, {}});
+        lastExtraction_ = &s->extractions.back();
+    }
+    return values;
+}
+
+QStringList Engine::extractUncached(const QStringList& words) {
     QStringList values;
     values.reserve(words.size());
     for (const QString& word : words) {

@@ -245,6 +245,13 @@ void callLibrary(Engine& e) {
     }
 }
 
+// «それ»: the result the last call left.
+QString lastResult(Engine& e, const QString&) {
+    return e.lastResult;
+}
+
+const FunctionEntry kFunctions[] = {{34, lastResult}};
+
 const StatementEntry kStatements[] = {
     {32, declare},
     {33, runSubProgram},
@@ -256,6 +263,7 @@ const StatementEntry kStatements[] = {
 
 void registerProcedureHandlers(HandlerTables& t) {
     t.addStatements(kStatements);
+    t.addFunctions(kFunctions);
 }
 
 }  // namespace vel

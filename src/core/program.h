@@ -83,6 +83,12 @@ struct CompiledStatement {
     StatementHandler handler = nullptr;
     int resolvedVocabulary = -1, resolvedAliases = -1, resolvedProcedures = -1;
     QString beforeWo;  // "それ" when the verb names a procedure
+    std::shared_ptr<const Procedure> procedure;
+    // The first particle extraction of a run, with the operands it left.
+    std::vector<ParticleExtraction> extractions;
+    // What the statement's handler keeps (see Engine::statementData).
+    std::shared_ptr<void> handlerData;
+    const void* handlerDataTag = nullptr;
 
     // "もし" lines
     std::unique_ptr<CompiledIf> ifLine;

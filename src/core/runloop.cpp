@@ -2,6 +2,7 @@
 // and procedure index, and the one walker that runs the main program, the
 // procedures and the bodies of every block statement over compiled lines.
 #include <QDir>
+#include <optional>
 #include <utility>
 
 #include "core/engine.h"
@@ -76,7 +77,10 @@ Flow Engine::walkMain() {
         if (outside && !line.isEmpty() && !line.endsWith(u'：')) f = runProgramLine(i);
         if (programLines.value(i).startsWith(kEnd)) outside = true;
         // Nothing holds a compiled line between two top-level lines.
-        if (callDepth_ == 0) retired_.clear();
+        if (callDepth_ == 0) {
+            retired_.clear();
+            retiredShapes_.clear();
+        }
         if (stopRequested) return {FlowKind::Stop};
         switch (f.kind) {
             case FlowKind::Resume:
@@ -248,7 +252,7 @@ void Engine::prepareLines() {
 namespace {
 
 // «手順は　名前（［a］を、［b］へ）»: the parameters and their particles.
-void parseParameters(Procedure& p) {
+void parseParameters(Engine& e, Procedure& p) {
     for (const QString& item : p.parameters.split(u',')) {
         const int open = item.indexOf(u'［');
         const int close = item.indexOf(u'］');
@@ -261,6 +265,7 @@ void parseParameters(Procedure& p) {
         }
         if (param.particle == QStringLiteral("に")) param.particle = QStringLiteral("へ");
         param.name = (open >= 0 && close > open) ? item.mid(open + 1, close - open - 1) : item;
+        param.id = e.variableId(param.name);
         p.parsed.push_back(param);
     }
 }
@@ -283,22 +288,24 @@ void Engine::buildProcedureTable() {
             params.replace(u'，', u',');
             p.parameters = params;
             p.name = rest.left(bracket);
-            if (!params.isEmpty()) parseParameters(p);
+            if (!params.isEmpty()) parseParameters(*this, p);
         } else {
             p.name = rest;
         }
         p.firstLine = i + 1;
-        procedureTable.remove(p.name);
-        procedureTable.add(p.name, p);
+        for (const Parameter& param : p.parsed) p.particles << param.particle;
+        const QString name = p.name;
+        procedureTable.remove(name);
+        procedureTable.add(name, std::make_shared<const Procedure>(std::move(p)));
     }
 }
 
 bool Engine::procedureCall(const QString& name, QObject* source) {
-    const Procedure* found = procedureTable.find(name);
+    const auto* found = procedureTable.find(name);
     if (!found) return false;
-    // A copy: the procedure may change the table (参照) while it runs.
-    const Procedure proc = *found;
-    return callProcedure(proc, source);
+    // A shared copy: the procedure may change the table (参照) while it runs.
+    const std::shared_ptr<const Procedure> proc = *found;
+    return callProcedure(proc, source, foldKey(verb) == foldKey(proc->name));
 }
 
 bool Engine::stackExhausted() const {
@@ -312,7 +319,9 @@ void Engine::setStackLimit(std::size_t bytes) {
     stackLimit_ = bytes > 2 * kReserve ? bytes - kReserve : bytes / 2;
 }
 
-bool Engine::callProcedure(const Procedure& proc, QObject* source) {
+bool Engine::callProcedure(const std::shared_ptr<const Procedure>& procedure, QObject* source,
+                           bool named) {
+    const Procedure& proc = *procedure;
     // A runaway recursion ends with a report instead of exhausting the stack.
     if (callDepth_ >= kMaxCallDepth || stackExhausted()) {
         reportError(QStringLiteral("手順の呼び出しが深すぎます。\\n%1"), kStyleError, proc.name);
@@ -327,21 +336,41 @@ bool Engine::callProcedure(const Procedure& proc, QObject* source) {
     if (!proc.parsed.empty()) {
         if (proc.malformed)
             reportError(QStringLiteral("引数の指定が正しくありません。"), kStyleWarning);
-        QStringList particles;
-        for (const Parameter& p : proc.parsed) particles << p.particle;
-        const QStringList operands = extractParticleOperands(particles);
+        const QStringList operands = extractParticleOperands(proc.particles);
+        // The operands of a compiled statement are compiled once with it.
+        std::vector<ExprPtr> compiled(proc.parsed.size());
+        if (const ParticleExtraction* x = lastExtraction_) {
+            x->compiled.resize(proc.parsed.size());
+            for (std::size_t k = 0; k < compiled.size(); ++k) {
+                const QString& operand = operands[static_cast<int>(k)];
+                if (!x->compiled[k] && !operand.isEmpty())
+                    x->compiled[k] = compileExpression(*this, operand);
+                compiled[k] = x->compiled[k];
+            }
+        }
         for (std::size_t k = 0; k < proc.parsed.size(); ++k) {
             const QString& operand = operands[static_cast<int>(k)];
-            arguments.emplace_back(variableId(proc.parsed[k].name),
-                                   operand.isEmpty() ? Value() : evaluateToValue(operand));
+            Value value;
+            if (compiled[k])
+                value = evaluate(*this, *compiled[k]);
+            else if (!operand.isEmpty())
+                value = evaluateToValue(operand);
+            arguments.emplace_back(proc.parsed[k].id, std::move(value));
         }
     }
-    bool restoreNamed = false;
-    QString rememberedNamed, namedValue;
-    if (!objectOperand.isEmpty() && foldKey(verb) == foldKey(proc.name)) {
-        restoreNamed = true;
-        rememberedNamed = getVariable(proc.name);
-        namedValue = evaluateList(objectOperand, true);
+    // «5を倍»: the を operand is the variable of the procedure's name while
+    // it runs.
+    const bool restoreNamed = named && !objectOperand.isEmpty();
+    int namedId = -1;
+    std::optional<Value> rememberedNamed;
+    Value namedValue;
+    if (restoreNamed) {
+        namedId = variableId(proc.name);
+        if (const Value* v = findVariable(namedId)) rememberedNamed = *v;
+        const bool list = objectOperand.contains(u',') || objectOperand.contains(u'、') ||
+                          objectOperand.contains(u'，');
+        namedValue =
+            list ? Value(evaluateList(objectOperand, true)) : evaluateToValue(objectOperand);
     }
 
     // The operand slots and the run state are the caller's again afterwards.
@@ -365,17 +394,17 @@ bool Engine::callProcedure(const Procedure& proc, QObject* source) {
     }
     ++frameDepth_;
     ++callDepth_;
-    if (restoreNamed) setVariable(proc.name, namedValue);
+    if (restoreNamed) assignVariable(namedId, std::move(namedValue));
     eventObject = source;
 
     walkProcedure(proc);
 
     if (!stopRequested) lineIndexProc = savedCell;
     if (restoreNamed) {
-        if (rememberedNamed == kNotFound)
+        if (!rememberedNamed)
             deleteVariable(proc.name);
         else
-            setVariable(proc.name, rememberedNamed);
+            assignVariable(namedId, std::move(*rememberedNamed));
     }
     --callDepth_;
     --frameDepth_;

@@ -212,10 +212,22 @@ void localOnly(Engine& e) {
                       kStyleError);
         return;
     }
-    for (const QString& raw : splitTopLevel(e.objectOperand)) {
-        const QString name = trimBlanks(raw);
-        if (!name.isEmpty()) e.declareLocal(name);
+    // The names of a compiled line are read once.
+    struct Names {
+        bool ready = false;
+        QStringList names;
+    };
+    Names* cached = e.statementData<Names>();
+    Names local;
+    Names& names = cached ? *cached : local;
+    if (!names.ready) {
+        for (const QString& raw : splitTopLevel(e.objectOperand)) {
+            const QString name = trimBlanks(raw);
+            if (!name.isEmpty()) names.names << name;
+        }
+        names.ready = true;
     }
+    for (const QString& name : names.names) e.declareLocal(name);
 }
 
 const StatementEntry kSystemItems[] = {{35, localOnly}};

@@ -397,10 +397,6 @@ QString dictionaryLookup(Engine& e, const QString& argument) {
     return QString();
 }
 
-QString lastResult(Engine& e, const QString&) {
-    return e.lastResult;
-}
-
 // «パターン置き換え（テキスト、パターン、置く）»: the first match replaced,
 // letter case ignored; a rejected pattern is error 38.
 QString patternReplace(Engine& e, const QString& argument) {
@@ -692,30 +688,53 @@ QString scramble(Engine& e, const QString& argument) {
 }
 
 const FunctionEntry kFunctions[] = {
-    {3, newLine},           {4, tab},
-    {5, leftPart},          {6, rightPart},
-    {7, middlePart},        {8, dropLast},
-    {9, replaceAll},        {10, extractBetween},
-    {11, itemOf},           {12, lineOf},
-    {13, trimBoth},         {14, trimLeft},
-    {15, trimRight},        {16, codeOf},
-    {17, characterOf},      {18, upperCase},
-    {19, lowerCase},        {20, fullWidth},
-    {21, halfWidth},        {22, hiragana},
-    {23, katakana},         {24, furigana},
-    {25, repeatText},       {26, spaces},
-    {27, howMany},          {28, lineCount},
-    {29, length},           {30, findForward},
-    {31, findBackward},     {32, formatFunction},
-    {33, dictionaryLookup}, {34, lastResult},
-    {35, patternReplace},   {36, version},
-    {37, programModified},  {38, byteLength},
-    {39, percent},          {40, currency},
-    {41, listCount},        {42, keyState},
-    {43, splitToList},      {46, listSearch},
-    {47, listPick},         {48, title},
-    {49, listRemove},       {50, columnOf},
-    {51, startKind},        {52, scramble},
+    {3, newLine},
+    {4, tab},
+    {5, leftPart},
+    {6, rightPart},
+    {7, middlePart},
+    {8, dropLast},
+    {9, replaceAll},
+    {10, extractBetween},
+    {11, itemOf},
+    {12, lineOf},
+    {13, trimBoth},
+    {14, trimLeft},
+    {15, trimRight},
+    {16, codeOf},
+    {17, characterOf},
+    {18, upperCase},
+    {19, lowerCase},
+    {20, fullWidth},
+    {21, halfWidth},
+    {22, hiragana},
+    {23, katakana},
+    {24, furigana},
+    {25, repeatText},
+    {26, spaces},
+    {27, howMany},
+    {28, lineCount},
+    {29, length},
+    {30, findForward},
+    {31, findBackward},
+    {32, formatFunction},
+    {33, dictionaryLookup},
+    {35, patternReplace},
+    {36, version},
+    {37, programModified},
+    {38, byteLength},
+    {39, percent},
+    {40, currency},
+    {41, listCount},
+    {42, keyState},
+    {43, splitToList},
+    {46, listSearch},
+    {47, listPick},
+    {48, title},
+    {49, listRemove},
+    {50, columnOf},
+    {51, startKind},
+    {52, scramble},
 };
 
 }  // namespace
