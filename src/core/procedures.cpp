@@ -97,7 +97,12 @@ void runSubProgram(Engine& e) {
         e.reportError(201, kStyleError, file);
         return;
     }
+    runNestedProgram(e, text, file);
+}
 
+}  // namespace
+
+void runNestedProgram(Engine& e, const QString& text, const QString& file) {
     const QStringList savedLines = e.programLines;
     const int savedMain = e.lineIndexMain;
     const int savedProc = e.lineIndexProc;
@@ -108,7 +113,7 @@ void runSubProgram(Engine& e) {
     // its errors name its file and its own line numbers.
     e.lineIndexMain = 0;
     e.lineIndexProc = 0;
-    e.includeMap = QStringLiteral("-1,") + file + kCrLf;
+    e.includeMap = file.isEmpty() ? QString() : QStringLiteral("-1,") + file + kCrLf;
     UiHost& host = e.ui();
     StopWatchUi watch(host);
     e.setUiHost(&watch);
@@ -133,6 +138,8 @@ void runSubProgram(Engine& e) {
         e.runState = 3;
     }
 }
+
+namespace {
 
 // Apostrophes that stand outside 「」 and （） mark comments; inside them they
 // are part of a text and stay as written.

@@ -295,6 +295,8 @@ class ObjectModel : public QObject, public ObjectLayer {
     QList<QPointer<VELWindow>> made_;
 };
 
+// The pointer shape of a number of the cursor table (207).
+Qt::CursorShape cursorShape(int n);
 // Captions and texts of controls, as the property words see them.
 QString captionOf(QObject* o);
 void setCaptionOf(QObject* o, const QString& text);
