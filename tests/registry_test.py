@@ -179,6 +179,24 @@ def test_ini_new_files():
     check("UTF-8 file", dict(p.items("節")), {"残る": "x"})
 
 
+def test_working_folder_and_relative_settings_file():
+    h = Home()
+    sub = os.path.join(h.dir, "作業")
+    os.mkdir(sub)
+    out, err = h.run(
+        "設定ファイルは、「相対.ini」\n"
+        f"作業フォルダは、「C:{sub}」\n"
+        "「a」を「設定ファイル」の「節」の「鍵」に設定\n"
+        "作業フォルダは、「/無いフォルダ」\n"
+        "「b」を「設定ファイル」の「節」の「別」に設定\n")
+    check("one report for the missing folder", err.count("エラー番号"), 1)
+    check("missing folder reported", "/無いフォルダが見つかりません。" in err, True)
+    p = configparser.ConfigParser(interpolation=None)
+    p.read(os.path.join(sub, "相対.ini"), encoding="cp932")
+    check("relative to the folder at the write", dict(p.items("節")), {"鍵": "a", "別": "b"})
+    check("nothing beside the script", os.path.exists(os.path.join(h.dir, "相対.ini")), False)
+
+
 def reference_selection(values, descending):
     """The selection sort scripts have always had, item by item."""
     a = list(values)
@@ -208,7 +226,7 @@ def test_long_and_tied_sorts():
 
 
 for test in (test_store_read_by_configparser, test_store_keeps_unknown_lines, test_two_processes,
-             test_ini_cp932_changes, test_ini_new_files,
+             test_ini_cp932_changes, test_ini_new_files, test_working_folder_and_relative_settings_file,
              test_long_and_tied_sorts):
     try:
         test()
