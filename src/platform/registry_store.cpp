@@ -132,7 +132,7 @@ RegistryStore::Document RegistryStore::parse(const QString& text) {
         if (raw.endsWith(u'\r')) raw.chop(1);
         const QString t = raw.trimmed();
         if (t.startsWith(u'[') && t.endsWith(u']')) {
-            d.sections.push_back(Section{raw, unescape(t.mid(1, t.size() - 2)), {}});
+            d.sections.push_back(Section{raw, unescape(t.mid(1, t.size() - 2)), {}, {}});
             continue;
         }
         Line line{raw, {}, {}, false};
@@ -147,6 +147,7 @@ RegistryStore::Document RegistryStore::parse(const QString& text) {
         else
             d.sections.back().lines.push_back(line);
     }
+    for (Section& s : d.sections) indexValues(s);
     reindex(d);
     return d;
 }
@@ -176,10 +177,16 @@ RegistryStore::Section* RegistryStore::findSection(Document& d, const QString& k
 }
 
 RegistryStore::Line* RegistryStore::findValue(Section& s, const QString& name) {
-    const QString f = folded(name);
-    for (Line& l : s.lines)
-        if (l.isValue && folded(l.name) == f) return &l;
-    return nullptr;
+    const auto it = s.values.constFind(folded(name));
+    return it == s.values.constEnd() ? nullptr : &s.lines[*it];
+}
+
+void RegistryStore::indexValues(Section& s) {
+    s.values.clear();
+    for (int i = 0; i < static_cast<int>(s.lines.size()); ++i) {
+        const Line& l = s.lines[i];
+        if (l.isValue && !s.values.contains(folded(l.name))) s.values.insert(folded(l.name), i);
+    }
 }
 
 bool RegistryStore::hasSubkeys(const Document& d, const QString& keyPath) {
@@ -194,7 +201,7 @@ void RegistryStore::ensureKey(Document& d, const QString& keyPath) {
     const QStringList parts = keyPath.split(u'\\');
     auto add = [&d](const QString& path) {
         if (d.index.contains(folded(path))) return;
-        d.sections.push_back(Section{u'[' + escapeSectionName(path) + u']', path, {}});
+        d.sections.push_back(Section{u'[' + escapeSectionName(path) + u']', path, {}, {}});
         d.index.insert(folded(path), static_cast<int>(d.sections.size()) - 1);
     };
     QString path = parts[0];
@@ -270,6 +277,7 @@ bool RegistryStore::writeValue(const QString& keyPath, const QString& name, cons
             l->value = value;
         } else {
             s.lines.push_back(Line{raw, name, value, true});
+            s.values.insert(folded(name), static_cast<int>(s.lines.size()) - 1);
         }
         return true;
     });
@@ -284,6 +292,7 @@ bool RegistryStore::deleteValue(const QString& keyPath, const QString& name) {
         const QString f = folded(name);
         const auto before = s->lines.size();
         std::erase_if(s->lines, [&](const Line& l) { return l.isValue && folded(l.name) == f; });
+        indexValues(*s);
         return s->lines.size() != before;
     });
 }

@@ -55,6 +55,7 @@ class RegistryStore {
         QString raw;  // the header line as it was read or written
         QString name;
         std::vector<Line> lines;
+        QHash<QString, int> values;  // folded value name -> its first line
     };
     struct Document {
         std::vector<QString> preamble;
@@ -74,6 +75,7 @@ class RegistryStore {
     static void reindex(Document& d);
     static Section* findSection(Document& d, const QString& keyPath);
     static Line* findValue(Section& s, const QString& name);
+    static void indexValues(Section& s);
     static bool hasSubkeys(const Document& d, const QString& keyPath);
     static void ensureKey(Document& d, const QString& keyPath);
     // Locks the file, re-reads it, lets `change` edit the document and writes

@@ -148,6 +148,15 @@ std::vector<int> shellOrder(const QStringList& keys) {
     return order;
 }
 
+// Ascending by code units in n log n comparisons.
+std::vector<int> sortedOrder(const QStringList& keys) {
+    std::vector<int> order(keys.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+    std::stable_sort(order.begin(), order.end(),
+                     [&keys](int a, int b) { return keys[a] < keys[b]; });
+    return order;
+}
+
 // Readings of every key; false after reporting that no analyser is there.
 bool readingsOf(Engine& e, QStringList& keys) {
     for (QString& k : keys) {
@@ -181,7 +190,12 @@ std::optional<std::vector<int>> orderFor(Engine& e, const QString& word, SortJob
     const int n = static_cast<int>(job.items.size());
     if (word == QStringLiteral("小さい順")) return numericOrder(job.keys, false);
     if (word == QStringLiteral("大きい順")) return numericOrder(job.keys, true);
-    if (word == QStringLiteral("名前順")) return shellOrder(job.keys);
+    if (word == QStringLiteral("名前順")) {
+        // Items that are their own keys and compare equal are the same text, so
+        // any sort gives the Shell sort's result; rows of a table are not.
+        if (job.separator != kCrLf) return sortedOrder(job.keys);
+        return shellOrder(job.keys);
+    }
     if (word == QStringLiteral("漢字順")) {
         if (!readingsOf(e, job.keys)) return std::nullopt;
         return shellOrder(job.keys);
