@@ -38,16 +38,17 @@ class Home:
                    XDG_RUNTIME_DIR=self.dir, VELMORA_SETTINGS_FILE=self.settings)
         return env
 
-    def start(self, script, name="t.vel"):
+    def start(self, script, name="t.vel", **extra_env):
         path = os.path.join(self.dir, name)
         with open(path, "w", encoding="utf-8") as f:
             f.write(script)
         return subprocess.Popen([velmora, "--console", path], stdin=subprocess.DEVNULL,
-                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=self.env(),
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                env=dict(self.env(), **extra_env),
                                 cwd=self.dir)
 
-    def run(self, script, name="t.vel"):
-        out, err = self.start(script, name).communicate(timeout=60)
+    def run(self, script, name="t.vel", **extra_env):
+        out, err = self.start(script, name, **extra_env).communicate(timeout=60)
         return out.decode("utf-8"), err.decode("utf-8")
 
     def read_store(self):
@@ -197,6 +198,14 @@ def test_working_folder_and_relative_settings_file():
     check("nothing beside the script", os.path.exists(os.path.join(h.dir, "相対.ini")), False)
 
 
+def test_reading_order_without_dictionary():
+    h = Home()
+    out, err = h.run("読みは、「漢字,あめ」\n読みを漢字順に並び替え\n読みを表示\n",
+                     VELMORA_MECAB_DICDIR=os.path.join(h.dir, "no-dictionary"))
+    check("no dictionary reported", "エラー番号27" in err, True)
+    check("order kept", out.strip(), "漢字,あめ")
+
+
 def reference_selection(values, descending):
     """The selection sort scripts have always had, item by item."""
     a = list(values)
@@ -227,6 +236,7 @@ def test_long_and_tied_sorts():
 
 for test in (test_store_read_by_configparser, test_store_keeps_unknown_lines, test_two_processes,
              test_ini_cp932_changes, test_ini_new_files, test_working_folder_and_relative_settings_file,
+             test_reading_order_without_dictionary,
              test_long_and_tied_sorts):
     try:
         test()
