@@ -206,14 +206,28 @@ def test_reading_order_without_dictionary():
     check("order kept", out.strip(), "漢字,あめ")
 
 
+def is_number(text):
+    try:
+        float(text)
+        return True
+    except ValueError:
+        return False
+
+
 def reference_selection(values, descending):
-    """The selection sort scripts have always had, item by item."""
-    a = list(values)
+    """The selection sort scripts have always had, item by item: a text that is
+    no number becomes the candidate without changing the running minimum, which
+    carries over from one position to the next."""
+    a, running = list(values), 0.0
     for i in range(len(a)):
         k = i
+        if is_number(a[i]):
+            running = float(a[i])
         for j in range(i + 1, len(a)):
-            if (float(a[j]) > float(a[k])) if descending else (float(a[j]) < float(a[k])):
+            if not is_number(a[j]):
                 k = j
+            elif (float(a[j]) > running) if descending else (float(a[j]) < running):
+                k, running = j, float(a[j])
         a[i], a[k] = a[k], a[i]
     return a
 
@@ -223,15 +237,20 @@ def test_long_and_tied_sorts():
     rng = random.Random(7)
     long_list = [str(rng.randrange(10 ** 9)) for _ in range(40000)]
     tied = [rng.choice(["1", "1.0", "01", "2", "2.0", "0.5", "0.50", "3"]) for _ in range(300)]
+    mixed = [rng.choice(["1", "1.0", "-2", "3", "x", "y", "0.5", "9"]) for _ in range(300)]
     out, err = h.run(
         f"長いは、「{','.join(long_list)}」\n長いを小さい順に並び替え\n長いを表示\n"
         f"同点は、「{','.join(tied)}」\n同点を小さい順に並び替え\n同点を表示\n"
-        f"同点は、「{','.join(tied)}」\n同点を大きい順に並び替え\n同点を表示\n")
+        f"同点は、「{','.join(tied)}」\n同点を大きい順に並び替え\n同点を表示\n"
+        f"混在は、「{','.join(mixed)}」\n混在を小さい順に並び替え\n混在を表示\n"
+        f"混在は、「{','.join(mixed)}」\n混在を大きい順に並び替え\n混在を表示\n")
     check("sort run", err, "")
     lines = out.splitlines()
     check("40,000 items", lines[0].split(",") == sorted(long_list, key=int), True)
     check("ties ascending", lines[1].split(","), reference_selection(tied, False))
     check("ties descending", lines[2].split(","), reference_selection(tied, True))
+    check("mixed ascending", lines[3].split(","), reference_selection(mixed, False))
+    check("mixed descending", lines[4].split(","), reference_selection(mixed, True))
 
 
 for test in (test_store_read_by_configparser, test_store_keeps_unknown_lines, test_two_processes,

@@ -3,8 +3,10 @@
 // for names) without their quadratic cost on long lists.
 #include <QDateTime>
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <random>
+#include <set>
 #include <vector>
 
 #include "core/engine.h"
@@ -68,61 +70,44 @@ class SelectionTree {
 };
 
 // The selection sort: for each position the smallest (largest) remaining item
-// is swapped in, the first of equal items winning. Returns the new order.
-std::vector<int> selectionOrderOfNumbers(const std::vector<double>& values, bool descending) {
-    std::vector<double> keys(values);
-    if (descending)
-        for (double& k : keys) k = -k;
-    std::vector<int> order(values.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+// is swapped in, the first of equal items winning. A text that is no number
+// becomes the scan's candidate without changing the running minimum, which
+// also carries over from one position to the next. So the item swapped in is
+// the later of the last such text and the first smallest number (when that
+// number is below the running minimum), found in log n steps.
+std::vector<int> numericOrder(const QStringList& texts, bool descending) {
+    const std::size_t n = static_cast<std::size_t>(texts.size());
+    const double inf = std::numeric_limits<double>::infinity();
+    std::vector<double> keys(n);
+    std::set<std::size_t> others;  // positions of texts that are no number
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::optional<double> v = parseNumber(texts[static_cast<qsizetype>(i)]);
+        keys[i] = v ? (descending ? -*v : *v) : inf;
+        if (!v) others.insert(i);
+    }
+    std::vector<int> order(n);
+    for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<int>(i);
     SelectionTree tree(keys);
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        const std::size_t p = tree.bestFrom(i);
-        if (p == i) continue;
-        std::swap(order[i], order[p]);
-        tree.swap(i, p);
-    }
-    return order;
-}
-
-// The same scan item by item, for lists that hold texts that are no number:
-// such an item becomes the scan's candidate without changing the running
-// minimum, which also carries over from one position to the next.
-std::vector<int> selectionOrderMixed(const std::vector<std::optional<double>>& values,
-                                     bool descending) {
-    std::vector<int> order(values.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
     double running = 0;
-    for (std::size_t i = 0; i < order.size(); ++i) {
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        if (!others.contains(i)) running = keys[i];
         std::size_t candidate = i;
-        if (values[order[i]]) running = *values[order[i]];
-        for (std::size_t j = i + 1; j < order.size(); ++j) {
-            const auto& v = values[order[j]];
-            if (!v) {
-                candidate = j;
-            } else if (descending ? *v > running : *v < running) {
-                candidate = j;
-                running = *v;
-            }
+        const std::size_t smallest = tree.bestFrom(i + 1);
+        if (keys[smallest] < running) {
+            candidate = smallest;
+            running = keys[smallest];
         }
+        if (!others.empty() && *others.rbegin() > i)
+            candidate = std::max(candidate, *others.rbegin());
+        if (candidate == i) continue;
         std::swap(order[i], order[candidate]);
+        std::swap(keys[i], keys[candidate]);
+        tree.swap(i, candidate);
+        const bool iOther = others.erase(i) > 0, cOther = others.erase(candidate) > 0;
+        if (iOther) others.insert(candidate);
+        if (cOther) others.insert(i);
     }
     return order;
-}
-
-std::vector<int> numericOrder(const QStringList& keys, bool descending) {
-    std::vector<std::optional<double>> values;
-    values.reserve(keys.size());
-    bool allNumbers = true;
-    for (const QString& k : keys) {
-        values.push_back(parseNumber(k));
-        allNumbers = allNumbers && values.back().has_value();
-    }
-    if (!allNumbers) return selectionOrderMixed(values, descending);
-    std::vector<double> numbers;
-    numbers.reserve(values.size());
-    for (const auto& v : values) numbers.push_back(*v);
-    return selectionOrderOfNumbers(numbers, descending);
 }
 
 // Shell sort with the gaps 1, 4, 13, 40 …, the largest below the count first,
