@@ -85,5 +85,17 @@ TEST_F(SettingsGuardTest, RefusedWritesReadsAndDeletesChangeNothing) {
         QStringLiteral("1"));
 }
 
+// The start-up setting changes only while a debugging host drives the engine.
+TEST_F(SettingsGuardTest, StartupSettingOnlyUnderADebuggingHost) {
+    engine.commandLine = QStringLiteral("元");
+    engine.startMode = 2;
+    run(QStringLiteral("起動時設定は、「変えた」\r\n"), true);
+    EXPECT_EQ(engine.commandLine, QStringLiteral("元"));
+    engine.startMode = 1;
+    run(QStringLiteral("起動時設定は、「変えた」\r\n"), true);
+    EXPECT_EQ(engine.commandLine, QStringLiteral("変えた"));
+    EXPECT_TRUE(ui.errors.isEmpty()) << ui.errors.join(u'\n').toStdString();
+}
+
 }  // namespace
 }  // namespace vel
