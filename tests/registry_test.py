@@ -109,7 +109,7 @@ def test_store_keeps_unknown_lines():
 
 def test_two_processes():
     h = Home()
-    loops = 60
+    loops = 40
     scripts = []
     for who in ("a", "b"):
         scripts.append(

@@ -1,7 +1,7 @@
 // Data and text statements: computing and assigning, swapping, searching and
 // matching, dictionaries, running a text as a program, undoing an edit; and
-// the system items for the dictionary, the working folder and the start-up
-// setting.
+// the system items for the dictionary, the working folder, the start-up
+// setting, the window background and the application's mouse pointer.
 #include "statements/data.h"
 
 #include <QDir>

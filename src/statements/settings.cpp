@@ -177,7 +177,8 @@ void deleteSettingsFileEntry(Engine& e, const QString& rest) {
     if (!ok) e.reportError(39, kStyleError);
 }
 
-// "削除" for the forms that are not about files yet handled here.
+// "削除": the registry and settings-file forms; deleting files and folders is
+// the file statements' part, and until they take this word it stays unknown.
 void deleteStatement(Engine& e) {
     if (deleteSettingsBranch(e)) return;
     e.reportError(1, kStyleInfo, e.verb);
