@@ -180,6 +180,18 @@ def test_ini_new_files():
     check("UTF-8 file", dict(p.items("節")), {"残る": "x"})
 
 
+def test_store_that_cannot_be_written():
+    h = Home()
+    os.makedirs(h.config)
+    with open(os.path.join(h.config, "velmora"), "w") as f:
+        f.write("a file where the store's folder belongs")
+    out, err = h.run(
+        "「1」を「レジストリ」の「HKEY_CURRENT_USER\\Software\\X\\v」に設定\n"
+        "「1」を「自分」の「値」に設定\n「続く」を表示\n")
+    check("write failures reported", err.count("エラー番号26"), 2)
+    check("run goes on", out.strip(), "続く")
+
+
 def test_working_folder_and_relative_settings_file():
     h = Home()
     sub = os.path.join(h.dir, "作業")
@@ -254,6 +266,7 @@ def test_long_and_tied_sorts():
 
 
 for test in (test_store_read_by_configparser, test_store_keeps_unknown_lines, test_two_processes,
+             test_store_that_cannot_be_written,
              test_ini_cp932_changes, test_ini_new_files, test_working_folder_and_relative_settings_file,
              test_reading_order_without_dictionary,
              test_long_and_tied_sorts):
