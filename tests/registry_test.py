@@ -192,6 +192,27 @@ def test_store_that_cannot_be_written():
     check("run goes on", out.strip(), "続く")
 
 
+def test_settings_file_statements():
+    h = Home()
+    ini = os.path.join(h.dir, "設定.ini")
+    out, err = h.run(
+        f"設定ファイルは、「{ini}」\n"
+        "「長い値」を「設定ファイル」の「一般」の「名前」に設定\n"
+        "設定（「設定ファイル」の「一般」の「名前」，「無し」）を表示\n"
+        "設定（「設定ファイル」の「いっぱん」の「名前」，「無し」）を表示\n"
+        "「v2」を「設定ファイル」の「一般」の「別」に設定\n"
+        "「w」を「設定ファイル」の「二」の「k」に設定\n"
+        "設定ファイルの「一般」の「名前」を削除\n"
+        "設定（「設定ファイル」の「一般」の「名前」，「無し」）を表示\n"
+        "設定（「設定ファイル」の「一般」の「別」，「無し」）を表示\n"
+        "設定ファイルの「一般」を削除\n"
+        "設定（「設定ファイル」の「一般」の「別」，「無し」）を表示\n")
+    check("settings file run", err, "")
+    check("settings file reads", out.splitlines(), ["長い値", "無し", "無し", "v2", "無し"])
+    with open(ini, "rb") as f:
+        check("what is left", f.read(), "[二]\r\nk=w\r\n".encode("cp932"))
+
+
 def test_working_folder_and_relative_settings_file():
     h = Home()
     sub = os.path.join(h.dir, "作業")
@@ -267,7 +288,7 @@ def test_long_and_tied_sorts():
 
 for test in (test_store_read_by_configparser, test_store_keeps_unknown_lines, test_two_processes,
              test_store_that_cannot_be_written,
-             test_ini_cp932_changes, test_ini_new_files, test_working_folder_and_relative_settings_file,
+             test_ini_cp932_changes, test_ini_new_files, test_settings_file_statements, test_working_folder_and_relative_settings_file,
              test_reading_order_without_dictionary,
              test_long_and_tied_sorts):
     try:
