@@ -64,6 +64,9 @@ def main():
         env["VELMORA_SETTINGS_FILE"] = os.path.join(tmp, "settings.qrf")
         env["XDG_RUNTIME_DIR"] = tmp
         env["VELMORA_TEST_TMP"] = tmp
+        # The registry store and settings files live in the user's folders.
+        env["HOME"] = tmp
+        env["XDG_CONFIG_HOME"] = os.path.join(tmp, "config")
         stdin = "".join(l + "\n" for l in stdin_lines)
         try:
             proc = subprocess.run([velmora, "--console", script], input=stdin.encode(),

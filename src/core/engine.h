@@ -442,4 +442,9 @@ void registerErrorHandlers(HandlerTables& t);
 void registerControlFlowHandlers(HandlerTables& t);
 void registerProcedureHandlers(HandlerTables& t);
 
+// Runs a program text nested in the running one (variables and objects
+// shared, "終了" ending only it) and restores the caller's program afterwards.
+// `file` names the text's file in error reports; empty for a text.
+void runNestedProgram(Engine& e, const QString& text, const QString& file);
+
 }  // namespace vel

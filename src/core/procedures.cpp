@@ -101,7 +101,12 @@ void runSubProgram(Engine& e) {
         e.reportError(201, kStyleError, file);
         return;
     }
+    runNestedProgram(e, text, file);
+}
 
+}  // namespace
+
+void runNestedProgram(Engine& e, const QString& text, const QString& file) {
     // The sub-program has its own lines: it starts on its own main cell, and
     // its errors name its file and its own line numbers.
     if (e.subProgramDepth() >= kMaxSubPrograms) {
@@ -111,7 +116,7 @@ void runSubProgram(Engine& e) {
     Engine::SavedProgram saved = e.saveProgram();
     e.lineIndexMain = 0;
     e.lineIndexProc = 0;
-    e.includeMap = QStringLiteral("-1,") + file + kCrLf;
+    e.includeMap = file.isEmpty() ? QString() : QStringLiteral("-1,") + file + kCrLf;
     UiHost& host = e.ui();
     StopWatchUi watch(host);
     e.setUiHost(&watch);
@@ -127,6 +132,8 @@ void runSubProgram(Engine& e) {
         e.runState = 3;
     }
 }
+
+namespace {
 
 // Apostrophes that stand outside 「」 and （） mark comments; inside them they
 // are part of a text and stay as written.

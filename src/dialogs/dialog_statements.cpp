@@ -57,33 +57,12 @@ void replaceInTextBox(Engine& e) {
 // «「語」を テキスト１から検索». Only the text-box branch lives here; the group
 // of the data statements registers the whole statement, and this handler is
 // installed only while no other group has one.
-void searchTextBox(Engine& e) {
-    const QString source = e.extractParticleOperand(QStringLiteral("から"));
-    const QString name = trimBlanks(source).isEmpty() ? e.objectOperand : source;
-    const QString value = e.getVariable(trimBlanks(source));
-    if (!trimBlanks(source).isEmpty() && value != kNotFound &&
-        (value.contains(u',') || value.contains(u'、') || value.contains(u'，'))) {
-        e.reportError(QStringLiteral("この版ではまだ使えません：%1"), kStyleInfo,
-                      QStringLiteral("検索（リストの中）"));
-        return;
-    }
-    QObject* object = e.objects().findObject(name);
-    if (object && object->inherits("QListWidget")) {
-        e.reportError(QStringLiteral("この版ではまだ使えません：%1"), kStyleInfo,
-                      QStringLiteral("検索（リストボックス）"));
-        return;
-    }
-    if (!openTextBoxFind(e, object, e.evaluateValue(e.objectOperand)))
-        e.reportError(105, kStyleError, source);
-}
-
 const StatementEntry kStatements[] = {{15, choose}, {43, replaceInTextBox}};
 
 }  // namespace
 
 void registerDialogHandlers(HandlerTables& t) {
     t.addStatements(kStatements);
-    if (!t.statements.contains(38)) t.statements.insert(38, searchTextBox);
 }
 
 }  // namespace vel

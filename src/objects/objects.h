@@ -298,6 +298,8 @@ class ObjectModel : public QObject, public ObjectLayer {
     QPointer<QObject> selectionWindow_;
 };
 
+// The pointer shape of a number of the cursor table (207).
+Qt::CursorShape cursorShape(int n);
 // Captions and texts of controls, as the property words see them.
 QString captionOf(QObject* o);
 void setCaptionOf(QObject* o, const QString& text);

@@ -53,6 +53,8 @@ QPalette::ColorRole backRole(Kind k) {
     return QPalette::Window;
 }
 
+}  // namespace
+
 Qt::CursorShape cursorShape(int n) {
     static const Qt::CursorShape shapes[] = {
         Qt::ArrowCursor,     Qt::ArrowCursor,   Qt::CrossCursor,     Qt::IBeamCursor,
@@ -61,6 +63,8 @@ Qt::CursorShape cursorShape(int n) {
         Qt::ForbiddenCursor, Qt::BusyCursor,    Qt::WhatsThisCursor, Qt::SizeAllCursor};
     return n >= 0 && n < 16 ? shapes[n] : Qt::ArrowCursor;
 }
+
+namespace {
 
 const QStringList& alignWords() {
     static const QStringList words = {QStringLiteral("なし"), QStringLiteral("上側"),

@@ -4,8 +4,11 @@
 #include "functions/functions.h"
 #include "graphics/graphics.h"
 #include "objects/sendkeys.h"
+#include "statements/data.h"
+#include "statements/desktop_items.h"
 #include "statements/display.h"
 #include "statements/files.h"
+#include "statements/settings.h"
 #include "statements/system.h"
 
 namespace vel {
@@ -26,6 +29,10 @@ void installHandlerGroups(Engine& engine) {
     engine.addHandlers(registerPictureHandlers);
     engine.addHandlers(registerTurtleHandlers);
     installObjectHandlers(engine);
+    engine.addHandlers(registerDataHandlers);
+    engine.addHandlers(registerSortHandlers);
+    engine.addHandlers(registerSettingsHandlers);
+    installDesktopItems(engine);
     engine.addHandlers(registerDialogHandlers);
 }
 
