@@ -18,6 +18,7 @@
 #include <QTimer>
 
 #include "graphics/graphics.h"
+#include "media/media_objects.h"
 #include "objects/objects.h"
 
 namespace vel {
@@ -473,6 +474,8 @@ QString ObjectModel::propertyAccess(bool get, const QString& phrase, const QStri
     if (no > 0) {
         objectName = phrase.left(no - 1);
         word = trimBlanks(phrase.mid(no));
+        if (auto media = media::mediaPropertyAccess(engine, get, objectName, word, value))
+            return *media;
         object = findObject(objectName, quiet);
     } else {
         if (!alive(defaultObject)) return kNotFound;
@@ -569,6 +572,7 @@ bool ObjectModel::isSettableProperty(const QString& name) {
         const QString word = trimBlanks(name);
         return d && (canSet(d, word) || getProperty(d, QString(), word, true) != kNotFound);
     }
+    if (media::isMediaObject(name.left(no - 1))) return true;
     QObject* o = findObject(name.left(no - 1), true);
     if (!o) return false;
     QString word = trimBlanks(name.mid(no));

@@ -2,6 +2,7 @@
 
 #include "functions/functions.h"
 #include "graphics/graphics.h"
+#include "media/media.h"
 #include "objects/sendkeys.h"
 #include "statements/display.h"
 #include "statements/files.h"
@@ -24,6 +25,7 @@ void installHandlerGroups(Engine& engine) {
     engine.addHandlers(registerComposeHandlers);
     engine.addHandlers(registerPictureHandlers);
     engine.addHandlers(registerTurtleHandlers);
+    engine.addHandlers(media::registerMediaHandlers);
     installObjectHandlers(engine);
 }
 
