@@ -70,10 +70,14 @@ MediaSystem::MediaSystem(Engine& engine) : engine_(engine) {
         engine_.processEvents();
         return !engine_.stopRequested;
     };
-    // The repeat check also runs while the script waits in any event loop
-    // ("待て", message boxes, dialogs), not only in "待機".
-    repeatTimer_.setInterval(20);
-    connect(&repeatTimer_, &QTimer::timeout, this, [this] { repeatCheck(); });
+    // Players loop and the repeat check runs while the script waits in any
+    // event loop ("待機", "待て", message boxes, dialogs).
+    pollTimer_.setInterval(20);
+    connect(&pollTimer_, &QTimer::timeout, this, [this] {
+        wave_.poll();
+        if (mp3_.isOpen()) mp3_.state();
+        repeatCheck();
+    });
 }
 
 MediaSystem::~MediaSystem() {
@@ -100,7 +104,7 @@ void MediaSystem::resetRun() {
 }
 
 void MediaSystem::endCleanup() {
-    repeatTimer_.stop();
+    pollTimer_.stop();
     repeatPlay_ = false;
     wave_.close();
     mp3_.close();
@@ -173,8 +177,8 @@ void MediaSystem::playCd(bool repeat) {
         repeatPlay_ = true;
         repeatFile_.clear();
         repeatCd_ = play;
-        repeatTimer_.start();
     }
+    pollTimer_.start();
 }
 
 QString MediaSystem::parentPart() {
@@ -254,8 +258,8 @@ void MediaSystem::playFile(const QString& given, const QString& raw, bool repeat
         repeatPlay_ = true;
         repeatFile_ = name;
         repeatCd_.clear();
-        repeatTimer_.start();
     }
+    pollTimer_.start();
 }
 
 // A wave sound plays on its own; a missing one is silent, as the wave player
@@ -266,6 +270,7 @@ void MediaSystem::playWave(const QString& path, bool repeat) {
     if (!wave_.openFile(path, "wave", AudioEffects{}, nullptr)) return;
     wave_.setLooping(repeat);
     wave_.play();
+    pollTimer_.start();
 }
 
 void MediaSystem::playSystemSound(const QString& name) {
@@ -344,7 +349,6 @@ void MediaSystem::stop(Kind kind) {
     if (closeMelody) closeMelody();
     if (repeatPlay_) {
         repeatPlay_ = false;
-        repeatTimer_.stop();
         if (state_[0] != kind && state_[0] != 0) stop(Kind(state_[0]));
     }
 }
@@ -381,7 +385,7 @@ QString MediaSystem::status(int kind) {
 void MediaSystem::repeatCheck() {
     if (!repeatPlay_ || status(-1) != QStringLiteral("停止中")) return;
     if (!repeatCd_.isEmpty()) {
-        if (mci(repeatCd_, nullptr, false) != mci::kOk) repeatTimer_.stop();
+        if (mci(repeatCd_, nullptr, false) != mci::kOk) repeatPlay_ = false;
         return;
     }
     if (repeatFile_.endsWith(QStringLiteral(".avi"), Qt::CaseInsensitive) ||

@@ -82,7 +82,7 @@ class MediaSystem : public QObject {
     bool mp3Fallback_ = false;
     QString midiTitle_;
     QString mp3File_;
-    QTimer repeatTimer_;
+    QTimer pollTimer_;
 };
 
 // Statements 500–503 and "命令".
