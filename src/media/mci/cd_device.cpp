@@ -82,6 +82,7 @@ int CdDevice::open(const OpenRequest& request, QString* detail) {
 // Plays a track from an offset inside it; the player holds one track at a time.
 bool CdDevice::startTrack(int track, qint64 offsetMs) {
     if (track != track_ || !player_.isOpen()) {
+        ensureGstreamer();
         GstElement* src = gst_element_factory_make("cdiocddasrc", nullptr);
         if (!src) return false;
         g_object_set(src, "device", QFile::encodeName(source_).constData(), "track", guint(track),
