@@ -3,6 +3,7 @@
 #include "functions/functions.h"
 #include "graphics/graphics.h"
 #include "media/media.h"
+#include "media/melody.h"
 #include "objects/sendkeys.h"
 #include "statements/display.h"
 #include "statements/files.h"
@@ -26,6 +27,7 @@ void installHandlerGroups(Engine& engine) {
     engine.addHandlers(registerPictureHandlers);
     engine.addHandlers(registerTurtleHandlers);
     engine.addHandlers(media::registerMediaHandlers);
+    engine.addHandlers(media::registerMelodyHandlers);
     installObjectHandlers(engine);
 }
 
