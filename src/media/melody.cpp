@@ -136,16 +136,22 @@ void MelodyPlayer::play(const QString& source) {
     }
 }
 
+// Waits in slices of at most 10 ms so that the engine's event work (timer
+// procedures, window events) runs in every round.
 void MelodyPlayer::waitUntil(double leftMs) {
-    if (leftMs <= 0) return;
-    engine_.processEvents();
-    QEventLoop loop;
-    QTimer timer;
-    timer.setTimerType(Qt::PreciseTimer);
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    timer.start(std::max(0, int(std::floor(leftMs))));
-    loop.exec();
+    QDeadlineTimer deadline(qint64(std::ceil(std::max(0.0, leftMs))), Qt::PreciseTimer);
+    do {
+        engine_.processEvents();
+        if (engine_.stopRequested) return;
+        const qint64 slice = std::clamp<qint64>(deadline.remainingTime(), 0, 10);
+        QEventLoop loop;
+        QTimer timer;
+        timer.setTimerType(Qt::PreciseTimer);
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+        timer.start(int(slice));
+        loop.exec();
+    } while (!deadline.hasExpired());
 }
 
 void MelodyPlayer::playToken(Voice& v, const QString& token, double now) {
