@@ -113,14 +113,18 @@ void MelodyPlayer::play(const QString& source) {
         bool active = false;
         double due = -1;
         for (Voice& v : voices) {
+            // The next token starts when the last one was due to end, not when
+            // this round noticed it, so wake-up delays never add up.
+            double startsAt = now;
             if (v.busy && now >= v.endsAt) {
                 if (v.sounding >= 0) send(0x80 + v.part->channel, v.sounding, 0);
                 v.sounding = -1;
                 v.busy = false;
+                startsAt = v.endsAt;
             }
             // Tokens that take no time (octave, instrument, channel, a bad name)
             // run at once, one after another.
-            while (!v.busy && v.next < v.tokens.size()) playToken(v, v.tokens[v.next++], now);
+            while (!v.busy && v.next < v.tokens.size()) playToken(v, v.tokens[v.next++], startsAt);
             if (v.busy) {
                 active = true;
                 due = due < 0 ? v.endsAt : std::min(due, v.endsAt);
@@ -154,7 +158,7 @@ void MelodyPlayer::waitUntil(double leftMs) {
     } while (!deadline.hasExpired());
 }
 
-void MelodyPlayer::playToken(Voice& v, const QString& token, double now) {
+void MelodyPlayer::playToken(Voice& v, const QString& token, double startsAt) {
     MelodyPart& p = *v.part;
     if (token.isEmpty()) return;
     if (token.startsWith(u'＠')) {
@@ -194,7 +198,7 @@ void MelodyPlayer::playToken(Voice& v, const QString& token, double now) {
         v.sounding = note;
     }
     v.busy = true;
-    v.endsAt = now + 4 * beatMs_ / p.length;
+    v.endsAt = startsAt + 4 * beatMs_ / p.length;
 }
 
 namespace {
@@ -219,6 +223,11 @@ const StatementEntry kStatements[] = {{504, melody}};
 const StatementEntry kSystemItems[] = {{12, instrumentItem}, {13, tempoItem}};
 
 }  // namespace
+
+void installMedia(Engine& engine) {
+    MediaSystem::of(engine);
+    MelodyPlayer::of(engine);
+}
 
 void registerMelodyHandlers(HandlerTables& t) {
     t.addStatements(kStatements);

@@ -35,7 +35,7 @@ class MelodyPlayer {
   private:
     struct Voice;
     bool start();
-    void playToken(Voice& v, const QString& token, double now);
+    void playToken(Voice& v, const QString& token, double startsAt);
     void send(int status, int data1, int data2 = -1);
     // Waits in the event loop until `dueMs` on the melody's clock.
     void waitUntil(double dueMs);
@@ -50,5 +50,8 @@ class MelodyPlayer {
 QString toFullWidth(const QString& text);
 
 void registerMelodyHandlers(HandlerTables& t);
+// Hooks the media and melody state into the engine's run start and end, so
+// that the run's clock and settings start with every run.
+void installMedia(Engine& engine);
 
 }  // namespace vel::media

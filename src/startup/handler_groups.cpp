@@ -28,6 +28,7 @@ void installHandlerGroups(Engine& engine) {
     engine.addHandlers(registerTurtleHandlers);
     engine.addHandlers(media::registerMediaHandlers);
     engine.addHandlers(media::registerMelodyHandlers);
+    media::installMedia(engine);
     installObjectHandlers(engine);
 }
 
