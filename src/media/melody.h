@@ -28,6 +28,7 @@ class MelodyPlayer {
     // Closes the output (the stop statement, the end of a run).
     void close() { output_.close(); }
     void resetRun();
+    const MelodyPart& part(int k) const { return parts_.at(k); }
 
     qint16 tempo = 0;       // beats per minute; 0 means 120
     qint16 instrument = 1;  // program sent to every voice at a start

@@ -9,6 +9,7 @@
 #include <QVideoWidget>
 #include <QtTest>
 
+#include "media/melody.h"
 #include "objects_harness.h"
 #include "platform/settings_store.h"
 
@@ -105,6 +106,25 @@ class MediaVideoTest : public QObject {
         QCOMPARE(video->size(), QSize(160, 120));
         rt.exec(QStringLiteral("動画を停止"));
         QVERIFY(!topLevelVideo());
+    }
+
+    // A second run of the same engine starts with instrument 1, tempo 120 and
+    // fresh voices: the octave raised in the first run is gone.
+    void melodyStateStartsAgainWithEveryRun() {
+        Runtime rt;
+        rt.run(QStringLiteral("音色は、７３\nテンポは、２４０\n「上 ド16」を演奏\n"));
+        VERIFY_NO_ERRORS(rt);
+        media::MelodyPlayer& player = media::MelodyPlayer::of(rt.engine);
+        QCOMPARE(player.instrument, qint16(73));
+        QCOMPARE(player.tempo, qint16(240));
+        rt.run(QString());
+        QCOMPARE(player.instrument, qint16(1));
+        QCOMPARE(player.tempo, qint16(0));
+        QCOMPARE(player.part(0).octaveBase, 0);
+        rt.run(QStringLiteral("「ド16」を演奏\n"));
+        VERIFY_NO_ERRORS(rt);
+        QCOMPARE(player.part(0).octaveBase, 60);
+        QCOMPARE(player.part(0).instrument, 1);
     }
 
     // A tag write changes the file, so an untrusted run with the security
