@@ -58,11 +58,10 @@ def main():
     scripts = {
         "loop.vel": loop,
         "loop_midi.vel": "「short.mid」をリピート再生\n" + loop + "ＭＩＤＩを停止\n",
-        "mp3.vel": "MP3の再生速度は、150\n「tone.mp3」を再生\n"
-                   "ＮＵＭは、０\n繰り返す\n　０．２を待て\n　もし　MP3の状態＝「停止中」　なら　抜ける\n"
-                   "繰り返し終わり\n",
-        "midi.vel": "「song.mid」を再生\n繰り返す\n　０．２を待て\n"
-                    "　もし　MIDIの状態＝「停止中」　なら　抜ける\n繰り返し終わり\n",
+        "mp3.vel": "MP3の再生速度は、150\n「tone.mp3」を再生\n永遠に繰り返す\n　０．２を待て\n"
+                   "　もし　MP3の状態＝「停止中」　なら　繰り返しを抜ける\n繰り返し終わり\n",
+        "midi.vel": "「song.mid」を再生\n永遠に繰り返す\n　０．２を待て\n"
+                    "　もし　MIDIの状態＝「停止中」　なら　繰り返しを抜ける\n繰り返し終わり\n",
     }
     for name, text in scripts.items():
         with open(os.path.join(tmp, name), "w", encoding="utf-8") as f:

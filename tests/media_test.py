@@ -154,7 +154,9 @@ if not sections or "mci" in sections:
 
 # ---------------------------------------------------------------- wave sound
 if not sections or "wave" in sections:
-    status, out, err = run("「tone.wav」をリピート再生\n２を待て\n停止を表示\nＭＩＤＩを停止\n"
+    # The repeat runs on its own while the script is busy, and stops at "停止".
+    status, out, err = run("「tone.wav」をリピート再生\nａは、タイマー\n永遠に繰り返す\n"
+                           "　もし　タイマー－ａ＞１．５　なら　繰り返しを抜ける\n繰り返し終わり\nＭＩＤＩを停止\n"
                            "「SystemAsterisk_win」を再生\n１を待て\n「Nothing_win」を再生\n１を待て\n"
                            "「missing.wav」を再生\n", audio="file:wave")
     check("wave script status", status, 0)
@@ -163,7 +165,8 @@ if not sections or "wave" in sections:
     if len(files) == 2:
         loop = os.path.join(tmp, "wave", files[0])
         near("repeated tone frequency", stat(loop).get("Rough   frequency"), 1000, 20)
-        check("repeat loops past the file's end", seconds(loop) > 1.5, True)
+        check("repeat loops past the file's end while the script is busy", seconds(loop) > 1.2, True)
+        check("the loop keeps its level", stat(loop)["RMS     amplitude"] > 0.45, True)
         check("system sound heard", stat(os.path.join(tmp, "wave", files[1])).get("RMS     amplitude", 0) > 0.01, True)
     status, out, err = run("「missing.avi」を再生\n「a\"b.mid」を再生\n")
     check("missing file 201", "1行目　エラー番号201" in err and "missing.avi" in err, True)

@@ -106,7 +106,28 @@ bool GstPlayer::open(GstElement* source, const char* kind, const AudioEffects& e
     }
     state_ = State::Stopped;
     endPosition_ = -1;
+    GstBus* bus = gst_element_get_bus(pipeline_);
+    gst_bus_set_sync_handler(bus, onBusMessage, this, nullptr);
+    gst_object_unref(bus);
     return true;
+}
+
+// The end of a looping medium: seek back to the start from GStreamer's own
+// thread pool (seeking from the streaming thread that posted the end is not
+// allowed), and keep the end from the bus.
+GstBusSyncReply GstPlayer::onBusMessage(GstBus*, GstMessage* message, gpointer data) {
+    auto* self = static_cast<GstPlayer*>(data);
+    if (GST_MESSAGE_TYPE(message) != GST_MESSAGE_EOS || !self->looping_ || !self->playing_)
+        return GST_BUS_PASS;
+    gst_element_call_async(
+        self->pipeline_,
+        [](GstElement* pipeline, gpointer) {
+            gst_element_seek_simple(pipeline, GST_FORMAT_TIME,
+                                    GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), 0);
+        },
+        nullptr, nullptr);
+    gst_message_unref(message);
+    return GST_BUS_DROP;
 }
 
 bool GstPlayer::openFile(const QString& path, const char* kind, const AudioEffects& effects,
@@ -139,6 +160,7 @@ bool GstPlayer::openFile(const QString& path, const char* kind, const AudioEffec
 }
 
 void GstPlayer::close() {
+    playing_ = false;
     if (pipeline_) {
         gst_element_set_state(pipeline_, GST_STATE_NULL);
         gst_object_unref(pipeline_);
@@ -156,16 +178,19 @@ void GstPlayer::play() {
     if (state_ == State::Stopped && endPosition_ >= 0) seek(0);
     gst_element_set_state(pipeline_, GST_STATE_PLAYING);
     state_ = State::Playing;
+    playing_ = true;
 }
 
 void GstPlayer::pause() {
     if (!pipeline_ || state_ != State::Playing) return;
+    playing_ = false;
     gst_element_set_state(pipeline_, GST_STATE_PAUSED);
     state_ = State::Paused;
 }
 
 void GstPlayer::stop() {
     if (!pipeline_) return;
+    playing_ = false;
     gst_element_set_state(pipeline_, GST_STATE_PAUSED);
     state_ = State::Stopped;
 }

@@ -6,6 +6,7 @@
 #include <gst/gst.h>
 
 #include <QString>
+#include <atomic>
 #include <memory>
 
 #include "media/audio_output.h"
@@ -46,7 +47,8 @@ class GstPlayer {
     qint64 position();
     qint64 length();
     State state();
-    // Starts again from the start at every end, until stopped.
+    // Starts again from the start at every end, until stopped; the restart
+    // happens on GStreamer's own threads, whatever the script is doing.
     void setLooping(bool on) { looping_ = on; }
     void setEffects(const AudioEffects& effects);
     const AudioEffects& effects() const { return effects_; }
@@ -64,7 +66,9 @@ class GstPlayer {
     GstElement *pitch_ = nullptr, *volume_ = nullptr, *panorama_ = nullptr, *rateCaps_ = nullptr;
     AudioEffects effects_;
     State state_ = State::Stopped;
-    bool looping_ = false;
+    static GstBusSyncReply onBusMessage(GstBus* bus, GstMessage* message, gpointer self);
+    std::atomic<bool> looping_{false};
+    std::atomic<bool> playing_{false};
     qint64 endPosition_ = -1;
 };
 
