@@ -168,6 +168,12 @@ if not sections or "wave" in sections:
         check("repeat loops past the file's end while the script is busy", seconds(loop) > 1.2, True)
         check("the loop keeps its level", stat(loop)["RMS     amplitude"] > 0.45, True)
         check("system sound heard", stat(os.path.join(tmp, "wave", files[1])).get("RMS     amplitude", 0) > 0.01, True)
+    # "auto" on a machine without any sound output: one line, no error report.
+    cards = open("/proc/asound/cards").read() if os.path.exists("/proc/asound/cards") else ""
+    if not cards.strip() or "no soundcards" in cards:
+        env = {"XDG_RUNTIME_DIR": tmp, "PULSE_SERVER": ""}
+        status, out, err = run("「tone.wav」を再生\n０．２を待て\n", audio="auto", extra=env)
+        check("auto without a device", (status, err), (0, "音声出力装置がないため、音は出ません。\n"))
     status, out, err = run("「missing.avi」を再生\n「a\"b.mid」を再生\n")
     check("missing file 201", "1行目　エラー番号201" in err and "missing.avi" in err, True)
     check("quote refused 499", "2行目　エラー番号499" in err and "ファイル名に「\"」は使えません。" in err, True)
@@ -211,6 +217,20 @@ if not sections or "mp3" in sections:
     decoded = subprocess.run(["ffmpeg", "-v", "error", "-i", os.path.join(tmp, "music.mp3"), "-f", "null", "-"],
                              capture_output=True, text=True)
     check("audio still decodes after the tag write", (decoded.returncode, decoded.stderr), (0, ""))
+
+    # An ID3v1 tag is read in the system code page, and a write keeps it there
+    # while adding the ID3v2.4 tag in UTF-8.
+    sh("lame", "--quiet", "music.wav", "v1.mp3")
+    with open(os.path.join(tmp, "v1.mp3"), "ab") as f:
+        f.write(b"TAG" + "古い題".encode("cp932").ljust(30, b"\0") + b"\0" * 94 + b"\xff")
+    status, out, err = run("「v1.mp3」を再生\nMP3のタイトルを表示\nMP3のタイトルは、「新題」\n")
+    check("ID3v1 title in the code page", out, ["古い題"])
+    data = open(os.path.join(tmp, "v1.mp3"), "rb").read()
+    check("ID3v1 kept in the code page", data[-125:-95].rstrip(b"\0").decode("cp932"), "新題")
+    check("ID3v2.4 added", (data[:3], data[3]), (b"ID3", 4))
+    tags = json.loads(sh("ffprobe", "-v", "quiet", "-print_format", "json", "-show_format",
+                         "v1.mp3"))["format"]["tags"]
+    check("ID3v2 title read by ffprobe", tags.get("title"), "新題")
 
     effects = [
         ("MP3のボリューム右は、0", "right silenced"),

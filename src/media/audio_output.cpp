@@ -20,7 +20,7 @@ std::atomic<int> captureCounter{0};
 // True when the desktop offers a sound server or the kernel knows a sound card.
 bool outputDeviceExists() {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (qEnvironmentVariableIsSet("PULSE_SERVER")) return true;
+    if (!qEnvironmentVariableIsEmpty("PULSE_SERVER")) return true;
     if (!runtime.isEmpty() && (QFile::exists(runtime + QStringLiteral("/pulse/native")) ||
                                QFile::exists(runtime + QStringLiteral("/pipewire-0"))))
         return true;
