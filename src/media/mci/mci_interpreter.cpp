@@ -229,6 +229,7 @@ int Interpreter::play(Entry& entry, const QStringList& words) {
             return kBadParameter;
         }
     }
+    if (!entry.device->mediaPresent()) return kNoDisc;
     entry.device->play(from, to);
     if (indexOf(words, "wait") > 0 && waitRound) {
         while (entry.device->mode() == QStringLiteral("playing"))
