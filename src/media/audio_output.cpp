@@ -113,6 +113,9 @@ class WavCapture {
         info.channels = channels;
         info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
         file_ = sf_open(QFile::encodeName(path_).constData(), SFM_WRITE, &info);
+        // The header follows every write, so the file is whole at any moment:
+        // when its medium stops as much as when it closes.
+        if (file_) sf_command(file_, SFC_SET_UPDATE_HEADER_AUTO, nullptr, SF_TRUE);
     }
 
     QString path_;
