@@ -101,6 +101,7 @@ def midi(name, notes, title=None, tempo=500000):
 
 
 song_length = midi("song.mid", [60, 62, 64, 65, 67, 69], title="テスト曲")
+sh("cp", "song.mid", "my song.mid")
 midi("short.mid", [72], tempo=1000000)
 
 # ---------------------------------------------------------------- the interpreter
@@ -118,6 +119,11 @@ if not sections or "mci" in sections:
         ("seek m1 to end", "", None),
         ("status m1 position", "3000", None),
         (f'open "{tmp}/song.mid" alias m1', "", "その別名はすでに使われています。"),
+    ("play m1 from 2800 wait", "", None),
+    ("status m1 mode", "stopped", None),
+    (f'open "{tmp}/my song.mid" alias "with space"', "", None),
+    ('status "with space" mode', "stopped", None),
+    ("status m1 volume", "", "このデバイスではその機能を使えません。"),
         ("play nothere", "", "そのデバイスは開かれていません。"),
         ("record m1", "", "このデバイスではその機能を使えません。"),
         ("save m1 x.wav", "", "このデバイスではその機能を使えません。"),
