@@ -229,10 +229,9 @@ void MediaSystem::playFile(const QString& given, const QString& raw, bool repeat
         state_[kMidi] = 1;
         state_[0] = kMidi;
     } else if (videoTypes.contains(type) || (mp3Types.contains(type) && mp3Fallback_)) {
-        if (!mp3Types.contains(type))
-            mci(QStringLiteral("close Animation"), nullptr, false);
-        else
-            mci(QStringLiteral("close Animation"), nullptr, false);
+        // A fallback MP3 closes the alias too: without it a second MP3 would
+        // find "Animation" still open and fail.
+        mci(QStringLiteral("close Animation"), nullptr, false);
         if (mci(QStringLiteral("open ") + quoted(name) + QStringLiteral(" alias Animation") +
                     parent,
                 nullptr, true) != mci::kOk)
