@@ -12,6 +12,11 @@ PACKAGES=(
   python3 lua5.4 clang-format valgrind
   fonts-dejavu-core
   qt6-translations-l10n
+  libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-plugins-base
+  gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-plugins-ugly gstreamer1.0-libav
+  libfluidsynth-dev fluid-soundfont-gm libtag1-dev libcdio-dev libcdio-paranoia-dev libsndfile1-dev
+  sound-theme-freedesktop
+  sox libsox-fmt-mp3 lame ffmpeg midicsv python3-mido libcdio-utils gstreamer1.0-tools fluidsynth aubio-tools
 )
 
 missing=()

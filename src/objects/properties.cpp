@@ -19,6 +19,7 @@
 
 #include "dialogs/comdlg.h"
 #include "graphics/graphics.h"
+#include "media/media_objects.h"
 #include "objects/objects.h"
 
 namespace vel {
@@ -478,6 +479,8 @@ QString ObjectModel::propertyAccess(bool get, const QString& phrase, const QStri
     if (no > 0) {
         objectName = phrase.left(no - 1);
         word = trimBlanks(phrase.mid(no));
+        if (auto media = media::mediaPropertyAccess(engine, get, objectName, word, value))
+            return *media;
         object = findObject(objectName, quiet);
     } else {
         if (!alive(defaultObject)) return kNotFound;
@@ -586,6 +589,7 @@ bool ObjectModel::isSettableProperty(const QString& name) {
         const QString word = trimBlanks(name);
         return d && (canSet(d, word) || getProperty(d, QString(), word, true) != kNotFound);
     }
+    if (media::isMediaObject(name.left(no - 1))) return true;
     QObject* o = findObject(name.left(no - 1), true);
     if (!o) return false;
     QString word = trimBlanks(name.mid(no));

@@ -3,6 +3,8 @@
 #include "dialogs/dialogs.h"
 #include "functions/functions.h"
 #include "graphics/graphics.h"
+#include "media/media.h"
+#include "media/melody.h"
 #include "objects/sendkeys.h"
 #include "statements/data.h"
 #include "statements/desktop_items.h"
@@ -28,6 +30,9 @@ void installHandlerGroups(Engine& engine) {
     engine.addHandlers(registerComposeHandlers);
     engine.addHandlers(registerPictureHandlers);
     engine.addHandlers(registerTurtleHandlers);
+    engine.addHandlers(media::registerMediaHandlers);
+    engine.addHandlers(media::registerMelodyHandlers);
+    media::installMedia(engine);
     installObjectHandlers(engine);
     engine.addHandlers(registerDataHandlers);
     engine.addHandlers(registerSortHandlers);
