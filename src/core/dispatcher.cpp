@@ -2,6 +2,8 @@
 // item or a variable; a "もし" line to its condition; anything else to the
 // handler or procedure its verb resolves to. The resolution is made once and
 // kept while the vocabulary, the aliases and the procedures stay as they were.
+#include <new>
+
 #include "core/engine.h"
 #include "core/program.h"
 
@@ -44,16 +46,30 @@ Flow Engine::runStatement(CompiledStatement& s) {
     current_ = &s;
     extractions_ = 0;
     Flow f;
-    switch (s.parsed.kind) {
-        case ParsedStatement::Assignment:
-            f = runAssignment(s);
-            break;
-        case ParsedStatement::If:
-            f = runIf(s);
-            break;
-        case ParsedStatement::Statement:
-            f = dispatch(s);
-            break;
+    if (stackExhausted()) {
+        // Blocks, calls and sub-programs nested beyond the native stack end
+        // the run with a report, whatever the process's stack limit.
+        reportError(QStringLiteral("入れ子が深すぎます。\\n%1"), kStyleError, s.text.left(80));
+        stopRequested = true;
+        f = {FlowKind::Stop};
+    } else {
+        try {
+            switch (s.parsed.kind) {
+                case ParsedStatement::Assignment:
+                    f = runAssignment(s);
+                    break;
+                case ParsedStatement::If:
+                    f = runIf(s);
+                    break;
+                case ParsedStatement::Statement:
+                    f = dispatch(s);
+                    break;
+            }
+        } catch (const std::bad_alloc&) {
+            // The statement asked for more memory than there is: it is
+            // reported and skipped, and the run goes on.
+            reportError(QStringLiteral("メモリが足りません。\\n%1"), kStyleError, s.text.left(80));
+        }
     }
     current_ = outer;
     extractions_ = outerExtractions;

@@ -337,6 +337,8 @@ class Engine {
     int vocabularyGeneration() const { return vocabGeneration_; }
     QString evaluateNameRef(const NameRef& ref);
     int lineIndexMain = 0, lineIndexProc = 0;
+    // How deep the expression being compiled is nested.
+    int expressionDepth = 0;
     // Data a handler keeps with the running compiled statement, made once
     // from its operands (which a compiled statement never changes); nullptr
     // outside compiled statements.
@@ -374,7 +376,8 @@ class Engine {
     const ParticleExtraction* lastExtraction_ = nullptr;
     std::shared_ptr<void>* statementDataSlot(const void* tag);
     CompiledLine* compiledLine(int index);
-    bool stackExhausted() const;
+    // True when less than `reserve` bytes of the allowed native stack are left.
+    bool stackExhausted(std::size_t reserve = 0) const;
 
     Vocabulary vocab_;
     HandlerTables handlers_;

@@ -6,6 +6,7 @@
 #include "core/expression.h"
 
 #include <QVarLengthArray>
+#include <array>
 #include <cmath>
 
 #include "core/engine.h"
@@ -79,7 +80,7 @@ int priority(const QString& t) {
 
 // Splits an expression into operand and operator tokens. Quoted text and a
 // bracket right after a name (a call or an array element) stay one operand.
-QStringList tokenise(const QString& text) {
+QStringList tokenise(const QString& text, bool* unclosed) {
     QStringList tokens;
     QString cur;
     bool lastWasBlank = false;
@@ -124,6 +125,7 @@ QStringList tokenise(const QString& text) {
                     cur += ch;
                 }
             }
+            if (depth > 0) *unclosed = true;
             --i;
             lastWasBlank = false;
             continue;
@@ -276,10 +278,22 @@ double evaluateSteps(Engine& e, const std::vector<ArithStep>& steps) {
 
 }  // namespace
 
+static ExprPtr malformed(const QString& text) {
+    auto x = std::make_shared<Expr>();
+    x->kind = Expr::Malformed;
+    x->constant = Value(text);
+    return x;
+}
+
 ExprPtr compileArithmeticOnly(Engine& e, const QString& text) {
+    bool unclosed = false;
+    const QStringList tokens = tokenise(text, &unclosed);
+    // A call or element whose bracket never closes would be read again as
+    // the same text: it is reported when it runs.
+    if (unclosed) return malformed(text);
     auto x = std::make_shared<Expr>();
     x->kind = Expr::Arithmetic;
-    for (const QString& s : toPostfix(tokenise(text))) {
+    for (const QString& s : toPostfix(tokens)) {
         ArithStep step;
         if (s.size() == 1 && isOperatorChar(s[0].unicode())) {
             step.op = s[0].unicode();
@@ -296,18 +310,68 @@ ExprPtr compileArithmeticOnly(Engine& e, const QString& text) {
     return x;
 }
 
+namespace {
+
+// «a＆b＆c»: the text is cut at its first "＆" outside brackets, and the rest
+// again at its own first one. Brackets are counted in each rest as a text of
+// its own; prefix counts over the whole text answer that for every rest in
+// constant time, so a line of many joins is read in linear time.
+std::vector<QString> joinedParts(const QString& text) {
+    std::vector<QString> parts;
+    if (text.indexOf(u'＆') < 0) return parts;
+    const QString open = QStringLiteral("（(「"), close = QStringLiteral("）)」");
+    const int n = static_cast<int>(text.size());
+    std::vector<std::array<int, 6>> prefix(static_cast<std::size_t>(n) + 1);
+    for (int i = 0; i < n; ++i) {
+        prefix[i + 1] = prefix[i];
+        for (int k = 0; k < 3; ++k) {
+            if (text[i] == open[k]) ++prefix[i + 1][k];
+            if (text[i] == close[k]) ++prefix[i + 1][3 + k];
+        }
+    }
+    auto insideRest = [&](int start, int pos) {  // pos: 0-based index in text
+        for (int k = 0; k < 3; ++k) {
+            const int opens = prefix[n][k] - prefix[start][k];
+            const int closes = prefix[n][3 + k] - prefix[start][3 + k];
+            if (opens == 0 || opens != closes) continue;
+            if (prefix[pos][k] - prefix[start][k] != prefix[pos][3 + k] - prefix[start][3 + k])
+                return true;
+        }
+        return false;
+    };
+    int start = 0;
+    while (true) {
+        const int amp = static_cast<int>(text.indexOf(u'＆', start));
+        if (amp < 0 || insideRest(start, amp)) break;
+        parts.push_back(text.mid(start, amp - start));
+        start = amp + 1;
+    }
+    if (!parts.empty()) parts.push_back(text.mid(start));
+    return parts;
+}
+
+// Nesting deeper than this (brackets in brackets, calls in calls) is reported
+// instead of read: the reading would exhaust the stack.
+constexpr int kMaxExpressionDepth = 2000;
+
+}  // namespace
+
 ExprPtr compileExpression(Engine& e, const QString& raw) {
+    struct Depth {
+        int& d;
+        explicit Depth(int& v) : d(v) { ++d; }
+        ~Depth() { --d; }
+    } depth(e.expressionDepth);
     const QString text = trimBlanks(raw);
     if (text.isEmpty() || isNumeric(text)) return textConstant(text);
+    if (e.expressionDepth > kMaxExpressionDepth) return malformed(text);
 
-    if (const int amp = text.indexOf(u'＆'); amp >= 0) {
-        if (!isInsideBrackets(text, amp + 1, QStringLiteral("（(「"), QStringLiteral("）)」"))) {
-            auto x = std::make_shared<Expr>();
-            x->kind = Expr::Concat;
-            x->left = compileExpression(e, text.left(amp));
-            x->right = compileExpression(e, text.mid(amp + 1));
-            return x;
-        }
+    const std::vector<QString> parts = joinedParts(text);
+    if (!parts.empty()) {
+        auto x = std::make_shared<Expr>();
+        x->kind = Expr::Concat;
+        for (const QString& p : parts) x->inner.push_back(compileExpression(e, p));
+        return x;
     }
 
     const bool quoted = isQuoted(text);
@@ -325,10 +389,23 @@ Value evaluate(Engine& e, const Expr& x) {
         case Expr::Text:
             return x.constant;
         case Expr::Concat: {
-            QString joined = evaluate(e, *x.left).text();
-            joined += evaluate(e, *x.right).text();
+            QString joined;
+            for (const ExprPtr& part : x.inner) {
+                const Value v = evaluate(e, *part);
+                if (joined.size() + v.text().size() > kMaxTextLength) {
+                    e.reportError(31, kStyleWarning, QStringLiteral("＆"));
+                    return Value();
+                }
+                if (joined.isEmpty())
+                    joined = v.text();
+                else
+                    joined += v.text();
+            }
             return Value(std::move(joined));
         }
+        case Expr::Malformed:
+            e.reportError(23, kStyleWarning, x.constant.text());
+            return Value();
         case Expr::Template: {
             QString result = x.pieces[0];
             for (std::size_t k = 0; k < x.inner.size(); ++k) {

@@ -43,12 +43,11 @@ struct NameRef {
 };
 
 struct Expr {
-    enum Kind { Text, Concat, Template, Arithmetic, Name };
+    enum Kind { Text, Concat, Template, Arithmetic, Name, Malformed };
     Kind kind = Text;
     Value constant;                // Text
-    ExprPtr left, right;           // Concat
     std::vector<QString> pieces;   // Template: literal, inner, literal, …
-    std::vector<ExprPtr> inner;    // Template: the inner expressions
+    std::vector<ExprPtr> inner;    // Template: the inner expressions; Concat: the parts
     bool quoted = false;           // Template: drop the outer 「」
     std::vector<ArithStep> steps;  // Arithmetic
     NameRef ref;                   // Name

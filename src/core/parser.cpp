@@ -1,6 +1,8 @@
 // Statement parsing: a statement text becomes the verb and its particle-marked
 // operands, an assignment, or a "もし" line. Parsing changes nothing; the
 // operand slots are filled from the parsed form when the statement runs.
+#include <optional>
+
 #include "core/conditions.h"
 #include "core/engine.h"
 #include "core/program.h"
@@ -24,13 +26,15 @@ void removeCommaAfterMarks(QString& text) {
 // The first "は" followed by "、", " " or "　" outside brackets; 0 when none.
 int findAssignmentHa(const QString& text) {
     int from = 0;
+    std::optional<BracketIndex> index;
     while (true) {
         int idx = text.indexOf(u'は', from);
         if (idx < 0 || idx + 1 >= text.size()) return 0;
         const QChar next = text[idx + 1];
-        if ((next == u'、' || next == u' ' || next == QChar(0x3000)) &&
-            !isInsideBrackets(text, idx + 1, QStringLiteral("（(［「"), QStringLiteral("）)］」")))
-            return idx + 1;
+        if (next == u'、' || next == u' ' || next == QChar(0x3000)) {
+            if (!index) index.emplace(text, QStringLiteral("（(［「"), QStringLiteral("）)］」"));
+            if (!index->inside(idx + 1)) return idx + 1;
+        }
         from = idx + 1;
     }
 }

@@ -3,6 +3,8 @@
 // compiled.
 #include "core/program.h"
 
+#include <array>
+
 namespace vel {
 
 namespace {
@@ -43,34 +45,64 @@ LineKind kindOf(const QString& line) {
     return LineKind::Statement;
 }
 
-// Cuts a statement at its last top-level "。" (unless the part before it is a
-// "もし" condition) and parses each piece, as one line holds several statements.
-void splitInto(Engine& e, const QString& statement, StatementList& out) {
-    if (statement.isEmpty()) return;
+// A statement as it is read: "｝｛" joins, a comment is cut, blanks trimmed.
+QString statementTextOf(const QString& statement) {
     QString text = statement;
     if (text.contains(QStringLiteral("｝｛")))
         text.replace(QStringLiteral("｝｛"), QStringLiteral("＆"));
     int comment = text.indexOf(u'’');
     if (comment < 0) comment = text.indexOf(u'\'');
-    if (comment >= 0 && !isInsideBrackets(text, comment + 1, QStringLiteral("（(「［"),
-                                          QStringLiteral("）)」］"))) {
+    if (comment >= 0 &&
+        !isInsideBrackets(text, comment + 1, QStringLiteral("（(「［"), QStringLiteral("）)」］")))
         text = text.left(comment);
-        if (text.isEmpty()) return;
-    }
-    text = trimBlanks(text);
+    return trimBlanks(text);
+}
+
+// One line holds several statements: it is cut at its last "。" outside
+// brackets, the part before it again at its own last one, and so on, until a
+// part holds a "もし" condition ("なら"), which keeps its "。" for itself.
+// Brackets are counted in each part as in a text of its own; prefix counts
+// answer that for every part at once, so a line of many statements is read in
+// linear time.
+void splitInto(Engine& e, const QString& statement, StatementList& out) {
+    const QString text = statementTextOf(statement);
     if (text.isEmpty()) return;
-    if (text.contains(u'。')) {
-        const int stop = findLastTopLevel(text, QStringLiteral("。"));
-        if (stop > 0) {
-            const QString head = text.left(stop - 1);
-            if (!head.contains(QStringLiteral("なら"))) {
-                splitInto(e, head, out);
-                splitInto(e, text.mid(stop), out);
-                return;
-            }
+    if (!text.contains(u'。')) {
+        out.push_back(compileStatement(e, text));
+        return;
+    }
+    const QString open = QStringLiteral("（(［「"), close = QStringLiteral("）)］」");
+    const int n = static_cast<int>(text.size());
+    std::vector<std::array<int, 8>> prefix(static_cast<std::size_t>(n) + 1);
+    for (int i = 0; i < n; ++i) {
+        prefix[i + 1] = prefix[i];
+        for (int k = 0; k < 4; ++k) {
+            if (text[i] == open[k]) ++prefix[i + 1][k];
+            if (text[i] == close[k]) ++prefix[i + 1][4 + k];
         }
     }
-    out.push_back(compileStatement(e, text));
+    auto insideHead = [&](int end, int pos) {  // is pos inside text.left(end)?
+        for (int k = 0; k < 4; ++k) {
+            const int opens = prefix[end][k], closes = prefix[end][4 + k];
+            if (opens == 0 || opens != closes) continue;
+            if (prefix[pos][k] != prefix[pos][4 + k]) return true;
+        }
+        return false;
+    };
+    const int firstNara = static_cast<int>(text.indexOf(QStringLiteral("なら")));
+    std::vector<QString> tails;
+    int end = n;
+    int p = end - 1;
+    while (true) {
+        while (p >= 0 && (text[p] != u'。' || insideHead(end, p))) --p;
+        if (p < 0 || (firstNara >= 0 && firstNara + 2 <= p)) break;
+        tails.push_back(text.mid(p + 1, end - p - 1));
+        end = p;
+        --p;
+    }
+    const QString head = statementTextOf(text.left(end));
+    if (!head.isEmpty()) out.push_back(compileStatement(e, head));
+    for (auto it = tails.rbegin(); it != tails.rend(); ++it) splitInto(e, *it, out);
 }
 
 }  // namespace

@@ -308,9 +308,11 @@ bool Engine::procedureCall(const QString& name, QObject* source) {
     return callProcedure(proc, source, foldKey(verb) == foldKey(proc->name));
 }
 
-bool Engine::stackExhausted() const {
+bool Engine::stackExhausted(std::size_t reserve) const {
     const char* here = static_cast<const char*>(__builtin_frame_address(0));
-    return here<stackBase_&& static_cast<std::size_t>(stackBase_ - here)> stackLimit_;
+    if (!(here < stackBase_)) return false;
+    const std::size_t used = static_cast<std::size_t>(stackBase_ - here);
+    return used + reserve > stackLimit_;
 }
 
 void Engine::setStackLimit(std::size_t bytes) {
@@ -323,7 +325,9 @@ bool Engine::callProcedure(const std::shared_ptr<const Procedure>& procedure, QO
                            bool named) {
     const Procedure& proc = *procedure;
     // A runaway recursion ends with a report instead of exhausting the stack.
-    if (callDepth_ >= kMaxCallDepth || stackExhausted()) {
+    // Calls stop a little before statements do, so that a runaway recursion
+    // is reported as one.
+    if (callDepth_ >= kMaxCallDepth || stackExhausted(256 * 1024)) {
         reportError(QStringLiteral("手順の呼び出しが深すぎます。\\n%1"), kStyleError, proc.name);
         stopRequested = true;
         return true;

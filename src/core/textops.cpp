@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 namespace vel {
 
@@ -57,52 +58,98 @@ static const QString kTopClose = QStringLiteral("）」");
 static const QString kParseOpen = QStringLiteral("（(［「");
 static const QString kParseClose = QStringLiteral("）)］」");
 
-int findTopLevel(int start, const QString& text, const QString& what) {
-    if (what.isEmpty()) return 0;
-    QString hay = text;
-    if (what == QStringLiteral("，")) {
-        hay.replace(QChar(u'、'), QChar(u'，'));
-        hay.replace(QChar(u','), QChar(u'，'));
+BracketIndex::BracketIndex(const QString& text, const QString& opening, const QString& closing)
+    : size_(static_cast<int>(text.size())) {
+    const int pairs = static_cast<int>(std::min(opening.size(), closing.size()));
+    for (int k = 0; k < pairs; ++k) {
+        const QChar open = opening[k], close = closing[k];
+        std::vector<int> depth(static_cast<std::size_t>(size_) + 1, 0);
+        int d = 0, opens = 0, closes = 0;
+        for (int i = 0; i < size_; ++i) {
+            const QChar c = text[i];
+            if (c == open) {
+                ++d;
+                ++opens;
+            } else if (c == close) {
+                --d;
+                ++closes;
+            }
+            depth[i + 1] = d;
+        }
+        // A pair unbalanced in the whole text is ignored, as isInsideBrackets does.
+        if (opens > 0 && opens == closes) depth_.push_back(std::move(depth));
     }
-    int from = std::max(0, start);
+}
+
+bool BracketIndex::inside(int pos) const {
+    if (pos <= 0) return false;
+    const int limit = std::min(pos, size_);
+    for (const auto& depth : depth_)
+        if (depth[limit] != 0) return true;
+    return false;
+}
+
+namespace {
+
+// The first occurrence of `what` from `from` (0-based) outside the brackets;
+// 1-based position, 0 when none. The index is made only once a candidate is
+// found.
+int firstOutside(const QString& hay, const QString& what, int from, const QString& open,
+                 const QString& close) {
+    std::optional<BracketIndex> index;
     while (true) {
-        int idx = hay.indexOf(what, from);
+        const int idx = static_cast<int>(hay.indexOf(what, from));
         if (idx < 0) return 0;
-        if (!isInsideBrackets(hay, idx + 1, kTopOpen, kTopClose)) return idx + 1;
+        if (!index) index.emplace(hay, open, close);
+        if (!index->inside(idx + 1)) return idx + 1;
         from = idx + 1;
     }
 }
 
+}  // namespace
+
+int findTopLevel(int start, const QString& text, const QString& what) {
+    if (what.isEmpty()) return 0;
+    if (what == QStringLiteral("，")) {
+        QString hay = text;
+        hay.replace(QChar(u'、'), QChar(u'，'));
+        hay.replace(QChar(u','), QChar(u'，'));
+        return firstOutside(hay, what, std::max(0, start), kTopOpen, kTopClose);
+    }
+    return firstOutside(text, what, std::max(0, start), kTopOpen, kTopClose);
+}
+
 int findLastTopLevel(const QString& text, const QString& what, int start) {
     if (what.isEmpty() || text.isEmpty()) return 0;
-    int from = start < 0 ? text.size() - 1 : start - 1;
+    int from = start < 0 ? static_cast<int>(text.size()) - 1 : start - 1;
+    std::optional<BracketIndex> index;
     while (from >= 0) {
-        int idx = text.lastIndexOf(what, from);
+        const int idx = static_cast<int>(text.lastIndexOf(what, from));
         if (idx < 0) return 0;
-        if (!isInsideBrackets(text, idx + 1, kParseOpen, kParseClose)) return idx + 1;
+        if (!index) index.emplace(text, kParseOpen, kParseClose);
+        if (!index->inside(idx + 1)) return idx + 1;
         from = idx - 1;
     }
     return 0;
 }
 
 int findFirstOutside(const QString& text, const QString& what) {
-    int from = 0;
-    while (true) {
-        int idx = text.indexOf(what, from);
-        if (idx < 0) return 0;
-        if (!isInsideBrackets(text, idx + 1, kParseOpen, kParseClose)) return idx + 1;
-        from = idx + 1;
-    }
+    return firstOutside(text, what, 0, kParseOpen, kParseClose);
 }
 
 QStringList splitTopLevel(const QString& text) {
+    QString hay = text;
+    hay.replace(QChar(u'、'), QChar(u'，'));
+    hay.replace(QChar(u','), QChar(u'，'));
     QStringList parts;
     int start = 0;
-    while (true) {
-        int pos = findTopLevel(start, text, QStringLiteral("，"));
-        if (pos == 0) break;
-        parts << text.mid(start, pos - 1 - start);
-        start = pos;
+    std::optional<BracketIndex> index;
+    for (int i = 0; i < hay.size(); ++i) {
+        if (hay[i] != u'，') continue;
+        if (!index) index.emplace(hay, kTopOpen, kTopClose);
+        if (index->inside(i + 1)) continue;
+        parts << text.mid(start, i - start);
+        start = i + 1;
     }
     parts << text.mid(start);
     return parts;

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <vector>
 
 namespace vel {
 
@@ -14,6 +15,8 @@ inline const QString kCrLf = QStringLiteral("\r\n");
 // The most elements one array may hold: an index beyond it is an error, not an
 // attempt to allocate it.
 inline constexpr qint64 kMaxArrayEntries = 64ll * 1024 * 1024;
+// The longest text a statement may build; longer is an error, not an attempt.
+inline constexpr qint64 kMaxTextLength = 512ll * 1024 * 1024;
 
 // Blanks the language trims: the half-width blank and the ideographic space.
 inline bool isTrimBlank(QChar c) {
@@ -27,6 +30,20 @@ QString trimRightBlanks(const QString& s);
 // (k-th opening character with the k-th closing character). Position 0 (none)
 // is never inside; a pair unbalanced in the whole text is ignored.
 bool isInsideBrackets(const QString& text, int pos, const QString& opening, const QString& closing);
+
+// The same question for many positions of one text, each answered in constant
+// time: long lines are searched in linear time, not in time that grows with
+// the square of their length.
+class BracketIndex {
+  public:
+    BracketIndex(const QString& text, const QString& opening, const QString& closing);
+    bool inside(int pos) const;  // 1-based, as isInsideBrackets
+
+  private:
+    // Per balanced pair: opening minus closing characters before each position.
+    std::vector<std::vector<int>> depth_;
+    int size_ = 0;
+};
 
 // First occurrence of `what` after `start` (0-based offset where searching begins is
 // start, i.e. the search begins at 1-based position start+1) that is not inside

@@ -86,6 +86,13 @@ std::optional<qint64> readIndex(const QString& s, qint64 def) {
     return static_cast<qint64>(r);
 }
 
+// The error of an index out of every array's reach: 37 below zero, 31 above.
+int indexOverflow(const QString& first, const QString& second) {
+    const bool negative =
+        toNumber(first) < 0 || (second != QStringLiteral("-1") && toNumber(second) < 0);
+    return negative ? 37 : 31;
+}
+
 }  // namespace
 
 void Engine::setVariable(const QString& nameText, const QString& value) {
@@ -112,7 +119,7 @@ void Engine::setVariable(const QString& nameText, const QString& value) {
         const auto firstIndex = readIndex(first, 1);
         const auto secondIndex = readIndex(second, 1);
         if (!firstIndex || !secondIndex) {
-            reportError(37, kStyleWarning, name);
+            reportError(indexOverflow(first, second), kStyleWarning, name);
             return;
         }
         if (!second.isEmpty()) {
@@ -163,7 +170,7 @@ QString Engine::readElement(const QString& value, const QString& indexText, cons
     const auto firstIndex = readIndex(first, 1);
     const auto secondIndex = readIndex(second, 1);
     if (!firstIndex || !secondIndex) {
-        reportError(37, kStyleWarning, name);
+        reportError(indexOverflow(first, second), kStyleWarning, name);
         return QString();
     }
     QString working = value;
