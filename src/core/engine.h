@@ -262,6 +262,7 @@ class Engine {
     QString lastErrorMessage, errorWord, errorProcedure;
     int errorMode = 0;
     bool securitySetting = true, trustedRun = false;
+    bool securityAsks = false;  // the setting says "ask": a Yes/No question per statement
 
   private:
     friend struct EngineAccess;
