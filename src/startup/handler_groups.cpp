@@ -20,6 +20,8 @@ void installHandlerGroups(Engine& engine) {
     engine.addHandlers(registerTextFunctions);
     engine.addHandlers(registerDateTimeFunctions);
     engine.addHandlers(registerNumberFunctions);
+    engine.addHandlers(registerFileFunctions);
+    engine.addHandlers(registerFolderFunctions);
     engine.addHandlers(registerDrawingHandlers);
     engine.addHandlers(registerComposeHandlers);
     engine.addHandlers(registerPictureHandlers);
