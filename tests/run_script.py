@@ -64,6 +64,12 @@ def main():
         env["VELMORA_SETTINGS_FILE"] = os.path.join(tmp, "settings.qrf")
         env["XDG_RUNTIME_DIR"] = tmp
         env["VELMORA_TEST_TMP"] = tmp
+        # Files a script writes, its trash and its desktop settings stay here.
+        for name, sub in (("HOME", "home"), ("XDG_CONFIG_HOME", "config"),
+                          ("XDG_DATA_HOME", "data"), ("XDG_CACHE_HOME", "cache"),
+                          ("TMPDIR", "tmp")):
+            env[name] = os.path.join(tmp, sub)
+            os.makedirs(env[name], exist_ok=True)
         stdin = "".join(l + "\n" for l in stdin_lines)
         try:
             proc = subprocess.run([velmora, "--console", script], input=stdin.encode(),

@@ -38,7 +38,8 @@ int Engine::reportError(const QString& messageOrNumber, int style, const QString
         errorNumber = 0;
     }
     message.replace(QStringLiteral("%1"), detail);
-    message.replace(QStringLiteral("%d"), QString());
+    message.replace(QStringLiteral("%d"), pendingPlatformError);
+    pendingPlatformError.clear();
     message.replace(QStringLiteral("\\n"), kCrLf);
     lastErrorMessage = message;
 

@@ -34,7 +34,8 @@ bool readFileBytes(Engine& e, const QString& name, QByteArray* bytes) {
         return false;
     }
     if (QFileInfo(path).isDir() || !f.open(QIODevice::ReadOnly)) {
-        e.reportError(210, kStyleWarning, name + kCrLf + f.errorString());
+        e.pendingPlatformError = f.errorString();
+        e.reportError(210, kStyleWarning, name);
         return false;
     }
     *bytes = f.readAll();

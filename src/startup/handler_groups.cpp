@@ -3,6 +3,7 @@
 #include "functions/functions.h"
 #include "graphics/graphics.h"
 #include "objects/sendkeys.h"
+#include "statements/desktop.h"
 #include "statements/display.h"
 #include "statements/files.h"
 #include "statements/system.h"
@@ -16,6 +17,8 @@ QString versionText() {
 void installHandlerGroups(Engine& engine) {
     engine.addHandlers(registerDisplayHandlers);
     engine.addHandlers(registerFileHandlers);
+    engine.addHandlers(registerFileOperationHandlers);
+    engine.addHandlers(registerShellHandlers);
     engine.addHandlers(registerSystemHandlers);
     engine.addHandlers(registerTextFunctions);
     engine.addHandlers(registerDateTimeFunctions);
