@@ -65,8 +65,10 @@ QString copyFileBytes(const QByteArray& from, const QByteArray& to, const struct
     }
     ::close(in);
     if (::close(out) != 0 && failure.isEmpty()) failure = reason(errno);
-    if (failure.isEmpty()) keepFacts(to, st, false);
-    else ::unlink(to.constData());
+    if (failure.isEmpty())
+        keepFacts(to, st, false);
+    else
+        ::unlink(to.constData());
     return failure;
 }
 

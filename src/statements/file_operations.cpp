@@ -44,7 +44,7 @@ Request readRequest(Engine& e, Operation op) {
         target.chop(3);
         r.immediate = true;
     }
-    if (e.verb.startsWith(QStringLiteral("すぐに")) || e.verb.contains(u'２') ||
+    if (e.verb.startsWith(QStringLiteral("すぐ")) || e.verb.contains(u'２') ||
         e.verb.contains(u'2'))
         r.immediate = true;
     r.sourceText = e.evaluateValue(e.objectOperand);
@@ -53,9 +53,9 @@ Request readRequest(Engine& e, Operation op) {
 }
 
 void reportFailure(Engine& e, Operation op, const QString& path, const QString& why) {
-    e.reportError(QStringLiteral("「%1」を%2できませんでした。").arg(path, operationWord(op)) +
-                      kCrLf + why,
-                  kStyleError);
+    e.reportError(
+        QStringLiteral("「%1」を%2できませんでした。").arg(path, operationWord(op)) + kCrLf + why,
+        kStyleError);
 }
 
 // False when the user keeps the existing entry.
@@ -88,8 +88,7 @@ void transfer(Engine& e, const Request& r) {
         const QString to =
             intoFolder ? withTrailingSeparator(dest) + fileNameOf(QDir::cleanPath(from)) : dest;
         if (QFileInfo(to).absoluteFilePath() == QFileInfo(from).absoluteFilePath()) continue;
-        if ((to + u'/').startsWith(QDir::cleanPath(from) + u'/') &&
-            QFileInfo(from).isDir()) {
+        if ((to + u'/').startsWith(QDir::cleanPath(from) + u'/') && QFileInfo(from).isDir()) {
             reportFailure(e, r.op, from, QStringLiteral("the destination lies inside it"));
             continue;
         }
@@ -167,7 +166,8 @@ void remove(Engine& e) {
         removeFolder(e, operand.mid(5));
         return;
     }
-    if (operand.endsWith(QStringLiteral("関連付け")) || operand.endsWith(QStringLiteral("関連づけ"))) {
+    if (operand.endsWith(QStringLiteral("関連付け")) ||
+        operand.endsWith(QStringLiteral("関連づけ"))) {
         removeAssociation(e, operand);
         return;
     }

@@ -127,18 +127,19 @@ QString typeFor(Engine& e, const QString& ext, const QString& description) {
     const QString type = ourType(ext);
     const QString xml = QDir::tempPath() + QStringLiteral("/velmora-%1.xml").arg(ext.toLower());
     const QString body =
-        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                       "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
-                       "  <mime-type type=\"%1\">\n    <comment>%2</comment>\n"
-                       "    <glob pattern=\"*.%3\"/>\n  </mime-type>\n</mime-info>\n")
+        QStringLiteral(
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+            "  <mime-type type=\"%1\">\n    <comment>%2</comment>\n"
+            "    <glob pattern=\"*.%3\"/>\n  </mime-type>\n</mime-info>\n")
             .arg(type, description.toHtmlEscaped(), ext.toLower().toHtmlEscaped());
     if (!writeFileSafely(xml, body.toUtf8()).ok()) {
         reportToolFailure(e, xml);
         return QString();
     }
     const QString failure =
-        runTool(QStringLiteral("xdg-mime"), {QStringLiteral("install"), QStringLiteral("--mode"),
-                                             QStringLiteral("user"), xml});
+        runTool(QStringLiteral("xdg-mime"),
+                {QStringLiteral("install"), QStringLiteral("--mode"), QStringLiteral("user"), xml});
     QFile::remove(xml);
     if (!failure.isEmpty()) {
         reportToolFailure(e, failure);
@@ -150,7 +151,8 @@ QString typeFor(Engine& e, const QString& ext, const QString& description) {
 // «「vxt」を「viewer %1」として「説明」で関連付け»: the user's default program
 // for files with that extension.
 void associate(Engine& e) {
-    const QStringList ops = e.extractParticleOperands({QStringLiteral("として"), QStringLiteral("で")});
+    const QStringList ops =
+        e.extractParticleOperands({QStringLiteral("として"), QStringLiteral("で")});
     const QString description = e.evaluateValue(ops.value(0));
     QString ext = e.evaluateValue(e.objectOperand);
     if (ext.startsWith(u'.')) ext.remove(0, 1);
@@ -164,11 +166,11 @@ void associate(Engine& e) {
     }
     const QString type = typeFor(e, ext, description);
     if (type.isEmpty()) return;
-    const QString entry =
-        QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=%2\nIcon=%3\n"
-                       "MimeType=%4;\nNoDisplay=true\n")
-            .arg(entryValue(description.isEmpty() ? ext : description), execLine(command),
-                 entryValue(icon), type);
+    const QString entry = QStringLiteral(
+                              "[Desktop Entry]\nType=Application\nName=%1\nExec=%2\nIcon=%3\n"
+                              "MimeType=%4;\nNoDisplay=true\n")
+                              .arg(entryValue(description.isEmpty() ? ext : description),
+                                   execLine(command), entryValue(icon), type);
     QDir().mkpath(applicationsFolder());
     const QString path = applicationsFolder() + entryName(ext);
     const WriteResult written = writeFileSafely(path, entry.toUtf8());
@@ -176,8 +178,8 @@ void associate(Engine& e) {
         reportToolFailure(e, path + kCrLf + written.reason);
         return;
     }
-    const QString failure = runTool(QStringLiteral("xdg-mime"),
-                                    {QStringLiteral("default"), entryName(ext), type});
+    const QString failure =
+        runTool(QStringLiteral("xdg-mime"), {QStringLiteral("default"), entryName(ext), type});
     if (!failure.isEmpty()) reportToolFailure(e, failure);
 }
 
@@ -215,9 +217,9 @@ void removeAssociation(Engine& e, const QString& operand) {
                              QStringLiteral("/mime/packages/velmora-%1.xml").arg(ext.toLower());
     if (QFileInfo::exists(mimeFile)) {
         QFile::copy(mimeFile, xml);
-        const QString failure =
-            runTool(QStringLiteral("xdg-mime"), {QStringLiteral("uninstall"), QStringLiteral("--mode"),
-                                                 QStringLiteral("user"), xml});
+        const QString failure = runTool(
+            QStringLiteral("xdg-mime"),
+            {QStringLiteral("uninstall"), QStringLiteral("--mode"), QStringLiteral("user"), xml});
         QFile::remove(xml);
         if (!failure.isEmpty()) reportToolFailure(e, failure);
     }
