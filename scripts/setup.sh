@@ -11,6 +11,7 @@ PACKAGES=(
   libx11-dev libxtst-dev xvfb x11-utils
   python3 lua5.4 clang-format
   fonts-dejavu-core
+  xdg-utils shared-mime-info file nkf desktop-file-utils libglib2.0-bin
 )
 
 missing=()

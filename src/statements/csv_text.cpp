@@ -10,7 +10,7 @@ namespace {
 
 QString quoteField(const QString& field) {
     const QString plain = unescapeSeparators(field);
-    if (plain == field && isNumeric(plain)) return field;
+    if (field.isEmpty() || (plain == field && isNumeric(plain))) return field;
     QString q = plain;
     q.replace(u'"', QStringLiteral("\"\""));
     return u'"' + q + u'"';
