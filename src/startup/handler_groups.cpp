@@ -3,6 +3,7 @@
 #include "functions/functions.h"
 #include "graphics/graphics.h"
 #include "objects/sendkeys.h"
+#include "objects/system_info.h"
 #include "statements/desktop.h"
 #include "statements/display.h"
 #include "statements/files.h"
@@ -25,6 +26,8 @@ void installHandlerGroups(Engine& engine) {
     engine.addHandlers(registerNumberFunctions);
     engine.addHandlers(registerFileFunctions);
     engine.addHandlers(registerFolderFunctions);
+    engine.addHandlers(registerSystemFunctions);
+    engine.addHandlers(registerSystemInfoFunctions);
     engine.addHandlers(registerDrawingHandlers);
     engine.addHandlers(registerComposeHandlers);
     engine.addHandlers(registerPictureHandlers);

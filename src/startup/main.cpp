@@ -115,6 +115,7 @@ int main(int argc, char** argv) {
     vel::QtDialogHost dialogHost;
     engine.setUiHost(console ? static_cast<vel::UiHost*>(&consoleHost) : &dialogHost);
     auto objects = vel::createObjectLayer(engine);
+    engine.commandLine = request.commandLine;
 
     QString file;
     if (!request.commandLine.isEmpty()) {
