@@ -12,6 +12,7 @@
 #include "functions/functions.h"
 #include "platform/dir_listing.h"
 #include "platform/jis_codec.h"
+#include "platform/text_file.h"
 #include "platform/textcodec.h"
 #include "statements/csv_text.h"
 
@@ -47,7 +48,7 @@ QString openFile(Engine& e, const QString& argument) {
     const QString name = e.evaluateValue(argument);
     QByteArray bytes;
     if (!readFileBytes(e, name, &bytes)) return QString();
-    const QString text = toCrLf(decodeFileText(bytes));
+    const QString text = decodeTextFileBytes(bytes);
     return name.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive) ? csvTextToList(text) : text;
 }
 

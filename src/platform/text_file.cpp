@@ -1,6 +1,7 @@
 #include "platform/text_file.h"
 
 #include <QFile>
+#include <cstring>
 
 #include "platform/textcodec.h"
 
@@ -8,7 +9,9 @@ namespace vel {
 
 namespace {
 
-constexpr qint64 kSample = 64 * 1024;
+// Enough of each end to tell the encoding, small enough that adding a line to
+// a file never costs more than a few pages.
+constexpr qint64 kSample = 4 * 1024;
 
 FileEncoding encodingOf(QByteArray sample, bool cutAtStart) {
     if (sample.startsWith("\xEF\xBB\xBF")) return FileEncoding::Utf8;
@@ -66,6 +69,29 @@ TextFileForm sampleTextFile(const QString& path) {
     const QByteArray head = f.read(kSample);
     f.seek(size - kSample);
     return formOf(head, f.read(kSample), true);
+}
+
+QByteArray withCrLf(const QByteArray& bytes) {
+    qsizetype lone = 0;
+    for (qsizetype i = bytes.indexOf('\n'); i >= 0; i = bytes.indexOf('\n', i + 1))
+        if (i == 0 || bytes[i - 1] != '\r') ++lone;
+    if (lone == 0) return bytes;
+    QByteArray out(bytes.size() + lone, Qt::Uninitialized);
+    char* o = out.data();
+    qsizetype from = 0;
+    for (qsizetype i = bytes.indexOf('\n'); i >= 0; i = bytes.indexOf('\n', i + 1)) {
+        if (i > 0 && bytes[i - 1] == '\r') continue;
+        memcpy(o, bytes.constData() + from, i - from);
+        o += i - from;
+        *o++ = '\r';
+        from = i;
+    }
+    memcpy(o, bytes.constData() + from, bytes.size() - from);
+    return out;
+}
+
+QString decodeTextFileBytes(const QByteArray& bytes) {
+    return decodeFileText(withCrLf(bytes));
 }
 
 bool encodeForFile(const QString& text, FileEncoding encoding, QByteArray* out) {

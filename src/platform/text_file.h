@@ -27,6 +27,15 @@ TextFileForm formOfBytes(const QByteArray& bytes);
 // The bytes of a text for a file of that encoding; a neutral file takes the
 // system code page unless the text holds a character it lacks (then UTF-8,
 // so nothing is lost). False when a code-page file cannot hold the text.
+// The bytes with every lone LF turned into CR LF, as the engine keeps lines. The
+// byte 0x0A is a line feed in every encoding read here (no trail byte of
+// code page 932 or UTF-8 takes that value).
+QByteArray withCrLf(const QByteArray& bytes);
+
+// A text file's whole contents as the engine sees it: decoded as its bytes
+// say (UTF-8 or the system code page) with CR LF line ends.
+QString decodeTextFileBytes(const QByteArray& bytes);
+
 bool encodeForFile(const QString& text, FileEncoding encoding, QByteArray* out);
 
 }  // namespace vel

@@ -123,7 +123,7 @@ void replaceLine(Engine& e, const QString& text, const QString& rawPath, int n) 
         old = f.readAll();
     }
     const TextFileForm form = formOfBytes(old);
-    QString content = toCrLf(decodeFileText(old));
+    QString content = decodeTextFileBytes(old);
     const bool finalBreak = content.endsWith(kCrLf);
     if (finalBreak) content.chop(2);
     QStringList lines = content.isEmpty() && old.isEmpty() ? QStringList() : content.split(kCrLf);
