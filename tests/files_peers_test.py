@@ -256,6 +256,32 @@ check("hard link not replaced", (sb.read("linked.txt"), os.stat(sb.path("linked.
 check("hard link: 203", err.count("エラー番号203"), 2)
 sb.close()
 
+# ---------------------------------------------------------------- copies keep facts
+sb = Sandbox()
+os.makedirs(sb.path("tree", "sub"))
+sb.write("tree/sub/run.sh", b"#!/bin/sh\n")
+os.chmod(sb.path("tree", "sub", "run.sh"), 0o750)
+os.utime(sb.path("tree", "sub", "run.sh"), (1000000000, 1000000000))
+os.symlink("sub/run.sh", sb.path("tree", "link"))
+os.symlink("..", sb.path("tree", "sub", "up"))  # a loop a copy must not follow
+sb.write("ro.txt", b"read-only")
+os.chmod(sb.path("ro.txt"), 0o444)
+sb.write("new.txt", b"new")
+code, out, err = sb.run("""「tree」を「copy」へコピー
+「new.txt」を「ro.txt」へすぐコピー
+「new.txt」を「ro.txt」へすぐ移動
+""")
+st = os.stat(sb.path("copy", "sub", "run.sh"))
+check("copy keeps the mode", stat.S_IMODE(st.st_mode), 0o750)
+check("copy keeps the time", int(st.st_mtime), 1000000000)
+check("copy keeps links as links", (os.path.islink(sb.path("copy", "link")),
+                                    os.readlink(sb.path("copy", "link"))), (True, "sub/run.sh"))
+check("copy does not follow a link loop", os.readlink(sb.path("copy", "sub", "up")), "..")
+check("read-only target kept", (sb.read("ro.txt"), os.path.exists(sb.path("new.txt"))),
+      (b"read-only", True))
+check("read-only target reported", err.count("できませんでした。"), 2)
+sb.close()
+
 # ---------------------------------------------------------------- security
 # Each guarded statement, written for the file {f} that is its own, and how to
 # see that it ran.

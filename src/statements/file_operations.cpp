@@ -6,6 +6,7 @@
 
 #include "core/engine.h"
 #include "platform/file_ops.h"
+#include "platform/safe_write.h"
 #include "statements/desktop.h"
 #include "statements/files.h"
 
@@ -90,6 +91,11 @@ void transfer(Engine& e, const Request& r) {
         if (QFileInfo(to).absoluteFilePath() == QFileInfo(from).absoluteFilePath()) continue;
         if ((to + u'/').startsWith(QDir::cleanPath(from) + u'/') && QFileInfo(from).isDir()) {
             reportFailure(e, r.op, from, QStringLiteral("the destination lies inside it"));
+            continue;
+        }
+        // A file without write bits is read-only for every statement, root's too.
+        if (const QString bad = unwritableReason(to); !bad.isEmpty() && entryExists(to)) {
+            reportFailure(e, r.op, from, to + kCrLf + bad);
             continue;
         }
         if (!mayReplace(e, r, to)) continue;
