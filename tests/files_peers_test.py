@@ -282,6 +282,19 @@ check("read-only target kept", (sb.read("ro.txt"), os.path.exists(sb.path("new.t
 check("read-only target reported", err.count("できませんでした。"), 2)
 sb.close()
 
+# ---------------------------------------------------------------- already running
+sb = Sandbox()
+with open(sb.path("s.vel"), "w", encoding="utf-8") as f:
+    f.write("起動中を表示\nAは、入力（「待つ」）\n")
+first = subprocess.Popen([velmora, "--console", "s.vel"], cwd=sb.dir, env=sb.env,
+                         stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+check("first instance: not running yet", first.stdout.readline().decode().strip(), "0")
+second = subprocess.run([velmora, "--console", sb.path("s.vel")], cwd=sb.path("home"),
+                        env=sb.env, input=b"\n", capture_output=True, timeout=30)
+check("second instance sees the first", second.stdout.decode().split("\n")[0], "1")
+first.communicate(b"\n", timeout=30)
+sb.close()
+
 # ---------------------------------------------------------------- security
 # Each guarded statement, written for the file {f} that is its own, and how to
 # see that it ran.
