@@ -207,6 +207,13 @@ check("xdg-open ran the associated command", wait_for(sb.path("opened.txt")),
 subprocess.run(["gio", "launch", os.path.join(apps, "velmora-vxq.desktop"), sb.path("a b.vxq")],
                env=sb.env, capture_output=True, timeout=20)
 check("quoted Exec line", wait_for(sb.path("launched.txt")), sb.path("a b.vxq") + "\n")
+# An address goes to xdg-open as it is; a missing file is reported.
+os.remove(sb.path("opened.txt"))
+subprocess.run(["xdg-mime", "default", "velmora-vxt.desktop", "x-scheme-handler/velmoratest"],
+               env=sb.env, check=True)
+code, out, err = sb.run("「velmoratest://host/a?b=c」を開け\n「-missing.vxt」を開け\n")
+check("address opened", wait_for(sb.path("opened.txt")), "velmoratest://host/a?b=c\n")
+check("missing file: 201", "-missing.vxtが見つかりません。" in err and "エラー番号201" in err, True)
 code, out, err = sb.run("「vxt」の関連付けを削除\n")
 check("association removed", (code, os.path.exists(os.path.join(apps, "velmora-vxt.desktop"))),
       (0, False))
@@ -312,6 +319,7 @@ GUARDED = [
      lambda sb, f: os.path.exists(os.path.join(sb.env["XDG_DATA_HOME"], "applications",
                                                "velmora-vx.desktop"))),
     ("Aは、「」＆スタートアップフォルダ\nAを表示", lambda sb, f: "autostart" in sb.last_out),
+    ("「{f}」を開け", None),  # what xdg-open does here is not ours to watch
 ]
 
 
@@ -331,7 +339,8 @@ def security_case(setting, answer, want_run, want_99):
     sb.last_out = out
     for i, (statement, changed) in enumerate(GUARDED):
         name = f"security {setting!r} {answer!r}: {statement}"
-        check(name + " ran", bool(changed(sb, f"t{i}")), want_run)
+        if changed:
+            check(name + " ran", bool(changed(sb, f"t{i}")), want_run)
         check(name + " error 99", f"［{lines[i]}行目　エラー番号99］" in err, want_99)
     if setting == "ask":
         check(f"security ask {answer!r}: asked each time", out.count("この命令を実行しますか？"),
