@@ -20,6 +20,7 @@ void installHandlerGroups(Engine& engine) {
     engine.addHandlers(registerFileHandlers);
     engine.addHandlers(registerFileOperationHandlers);
     engine.addHandlers(registerShellHandlers);
+    engine.addHandlers(registerTransferHandlers);
     engine.addHandlers(registerSystemHandlers);
     engine.addHandlers(registerTextFunctions);
     engine.addHandlers(registerDateTimeFunctions);

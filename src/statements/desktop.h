@@ -26,5 +26,6 @@ void removeAssociation(Engine& e, const QString& operand);
 
 void registerFileOperationHandlers(HandlerTables& t);
 void registerShellHandlers(HandlerTables& t);
+void registerTransferHandlers(HandlerTables& t);
 
 }  // namespace vel
