@@ -21,6 +21,7 @@ void installHandlerGroups(Engine& engine) {
     engine.addHandlers(registerFileOperationHandlers);
     engine.addHandlers(registerShellHandlers);
     engine.addHandlers(registerTransferHandlers);
+    engine.addHandlers(registerArchiveHandlers);
     engine.addHandlers(registerSystemHandlers);
     engine.addHandlers(registerTextFunctions);
     engine.addHandlers(registerDateTimeFunctions);

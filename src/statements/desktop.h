@@ -27,5 +27,6 @@ void removeAssociation(Engine& e, const QString& operand);
 void registerFileOperationHandlers(HandlerTables& t);
 void registerShellHandlers(HandlerTables& t);
 void registerTransferHandlers(HandlerTables& t);
+void registerArchiveHandlers(HandlerTables& t);
 
 }  // namespace vel
