@@ -12,7 +12,7 @@ PACKAGES=(
   python3 lua5.4 clang-format
   fonts-dejavu-core
   xdg-utils shared-mime-info file nkf desktop-file-utils libglib2.0-bin
-  libcurl4-openssl-dev openssl libarchive-dev zip unzip libarchive-tools
+  libcurl4-openssl-dev openssl libarchive-dev zip unzip libarchive-tools python3-pyftpdlib
 )
 
 missing=()

@@ -169,6 +169,62 @@ A6は、ＨＴＴＰでダウンロード（「{base}/missing」）
         tls.shutdown()
     else:
         print("skipped: TLS cases (openssl is not installed)")
+    # FTP against pyftpdlib (Debian's python3-pyftpdlib, run by the system's Python).
+    system_python = "/usr/bin/python3"
+    probe = subprocess.run([system_python, "-c", "import pyftpdlib"], capture_output=True)
+    if probe.returncode != 0:
+        print("skipped: FTP cases (python3-pyftpdlib is not installed)")
+    else:
+        root = os.path.join(folder, "ftproot")
+        os.makedirs(os.path.join(root, "in"))
+        with open(os.path.join(root, "remote.bin"), "wb") as f:
+            f.write(BINARY)
+        secret = "pa55-Secret-word"
+        ftpd = subprocess.Popen([system_python, "-c", f"""
+import sys
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.servers import FTPServer
+a = DummyAuthorizer()
+a.add_user("velmora", {secret!r}, {root!r}, perm="elradfmw")
+FTPHandler.authorizer = a
+FTPHandler.passive_ports = None
+s = FTPServer(("127.0.0.1", 0), FTPHandler)
+print(s.socket.getsockname()[1], flush=True)
+s.serve_forever(timeout=0.2)
+"""], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        try:
+            port = int(ftpd.stdout.readline())
+            with open(os.path.join(folder, "up.bin"), "wb") as f:
+                f.write(BINARY[::-1])
+            os.makedirs(os.path.join(folder, "recv"))
+            login = f"""ＦＴＰのサーバは、「127.0.0.1:{port}」
+ＦＴＰのユーザ名は、「velmora」
+ＦＴＰのパスワードは、「{secret}」
+"""
+            code, out, err, _ = run(folder, login + """「up.bin」を「in」へアップロード
+「remote.bin」を「recv」へダウンロード
+「in/up.bin」を「recv」へダウンロード
+「up.bin」を「nowhere」へアップロード
+「missing.bin」を「recv」へダウンロード
+「nofile.bin」を「in」へアップロード
+""", env)
+            check("FTP upload", open(os.path.join(root, "in", "up.bin"), "rb").read(), BINARY[::-1])
+            check("FTP download", read("recv/remote.bin"), BINARY)
+            check("FTP round trip", read("recv/up.bin"), BINARY[::-1])
+            check("FTP errors", [l for l in err.split("\n") if "エラー番号" in l],
+                  ["［7行目　エラー番号702］", "［8行目　エラー番号703］", "［9行目　エラー番号201］"])
+            check("FTP: nothing left behind", os.path.exists(os.path.join(folder, "recv",
+                                                                          "missing.bin")), False)
+            code, out, err, _ = run(folder, login.replace(secret, "wrong-" + secret) +
+                                    "「remote.bin」を「recv」へダウンロード\n「up.bin」を「in」へアップロード\n", env)
+            check("FTP wrong password: 701 twice", err.count("エラー番号701"), 2)
+            check("FTP password in no output", secret in out + err, False)
+            code, out, err, _ = run(folder, "「remote.bin」を「recv」へダウンロード\n", env)
+            check("FTP without a server: 701", "エラー番号701" in err, True)
+        finally:
+            ftpd.terminate()
+            ftpd.wait(timeout=10)
 finally:
     server.shutdown()
     shutil.rmtree(folder, ignore_errors=True)

@@ -42,6 +42,24 @@ size_t header(char* data, size_t size, size_t count, void* user) {
 // a connect timeout and a floor under the speed.
 void configure(CURL* c, const QByteArray& url, std::atomic<bool>* cancelled, QString* type) {
     curl_easy_setopt(c, CURLOPT_URL, url.constData());
+    if (url.startsWith("ftp")) {
+        curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "ftp,ftps");
+        curl_easy_setopt(c, CURLOPT_FTP_USE_EPSV, 1L);
+        curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 30L);
+        curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, progress);
+        curl_easy_setopt(c, CURLOPT_XFERINFODATA, cancelled);
+        curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 60L);
+        if (url.startsWith("ftps")) {
+            // Explicit TLS on the ordinary port, always verified.
+            curl_easy_setopt(c, CURLOPT_URL, ("ftp" + url.mid(4)).constData());
+            curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+        }
+        (void)type;
+        return;
+    }
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -67,10 +85,13 @@ void configure(CURL* c, const QByteArray& url, std::atomic<bool>* cancelled, QSt
 
 }  // namespace
 
-HttpTransfer::HttpTransfer(const QString& url, const QString& targetFile) {
+HttpTransfer::HttpTransfer(const QString& url, const QString& targetFile)
+    : HttpTransfer(TransferRequest{url.toUtf8(), targetFile, QString(), QString(), QString()}) {}
+
+HttpTransfer::HttpTransfer(const TransferRequest& request) {
     static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
     (void)ready;
-    worker_ = std::thread(&HttpTransfer::run, this, url.toUtf8(), targetFile);
+    worker_ = std::thread(&HttpTransfer::run, this, request);
 }
 
 HttpTransfer::~HttpTransfer() {
@@ -83,10 +104,13 @@ bool HttpTransfer::waitFor(int ms) {
     return ended_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return done_; });
 }
 
-void HttpTransfer::run(QByteArray url, QString target) {
+void HttpTransfer::run(TransferRequest request) {
+    const QByteArray& url = request.url;
+    const QString& target = request.targetFile;
     HttpResult r;
     CURL* c = curl_easy_init();
     FILE* out = nullptr;
+    FILE* upload = nullptr;
     QByteArray temp;
     if (!target.isEmpty()) {
         const QFileInfo info(target);
@@ -105,6 +129,15 @@ void HttpTransfer::run(QByteArray url, QString target) {
         curl_easy_setopt(c, CURLOPT_HTTPHEADER, nullptr);
         struct curl_slist* headers = curl_slist_append(nullptr, "Cache-Control: no-cache");
         curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
+        if (!request.user.isEmpty() || !request.password.isEmpty()) {
+            curl_easy_setopt(c, CURLOPT_USERNAME, request.user.toUtf8().constData());
+            curl_easy_setopt(c, CURLOPT_PASSWORD, request.password.toUtf8().constData());
+        }
+        if (!request.uploadFile.isEmpty()) {
+            upload = fopen(QFile::encodeName(request.uploadFile).constData(), "rb");
+            curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
+            curl_easy_setopt(c, CURLOPT_READDATA, upload);
+        }
         if (out) {
             curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, toFile);
             curl_easy_setopt(c, CURLOPT_WRITEDATA, out);
@@ -112,7 +145,13 @@ void HttpTransfer::run(QByteArray url, QString target) {
             curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, toMemory);
             curl_easy_setopt(c, CURLOPT_WRITEDATA, &r.body);
         }
-        const CURLcode code = curl_easy_perform(c);
+        const CURLcode code =
+            request.uploadFile.isEmpty() || upload ? curl_easy_perform(c) : CURLE_READ_ERROR;
+        r.connected = code != CURLE_COULDNT_CONNECT && code != CURLE_COULDNT_RESOLVE_HOST &&
+                      code != CURLE_LOGIN_DENIED && code != CURLE_URL_MALFORMAT &&
+                      code != CURLE_OPERATION_TIMEDOUT && code != CURLE_USE_SSL_FAILED &&
+                      code != CURLE_PEER_FAILED_VERIFICATION &&
+                      code != CURLE_FTP_WEIRD_SERVER_REPLY;
         curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &r.status);
         curl_slist_free_all(headers);
         r.ok = code == CURLE_OK && r.status < 400;
@@ -133,6 +172,7 @@ void HttpTransfer::run(QByteArray url, QString target) {
         }
         if (!r.ok) unlink(temp.constData());
     }
+    if (upload) fclose(upload);
     if (c) curl_easy_cleanup(c);
     std::lock_guard<std::mutex> lock(mutex_);
     result_ = std::move(r);

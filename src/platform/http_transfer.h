@@ -12,8 +12,20 @@
 
 namespace vel {
 
+// One transfer: an http, https, ftp or ftps address; the answer into a file
+// (written beside it and renamed when complete) or into memory; or, for an
+// upload, a local file sent to the address. Credentials never enter the
+// address.
+struct TransferRequest {
+    QByteArray url;
+    QString targetFile;  // empty: keep the answer in memory
+    QString uploadFile;  // not empty: send this file instead of fetching
+    QString user, password;
+};
+
 struct HttpResult {
     bool ok = false;
+    bool connected = true;  // false when no connection or login was made
     long status = 0;
     QString error;        // why it failed, for the report
     QString contentType;  // the Content-Type header of the answer
@@ -25,6 +37,7 @@ class HttpTransfer {
     // Starts fetching `url`; into `targetFile` when it is not empty, else into
     // memory. Only http and https are followed, redirects included.
     HttpTransfer(const QString& url, const QString& targetFile);
+    explicit HttpTransfer(const TransferRequest& request);
     ~HttpTransfer();
     HttpTransfer(const HttpTransfer&) = delete;
     HttpTransfer& operator=(const HttpTransfer&) = delete;
@@ -37,7 +50,7 @@ class HttpTransfer {
     const HttpResult& result() const { return result_; }
 
   private:
-    void run(QByteArray url, QString target);
+    void run(TransferRequest request);
 
     HttpResult result_;
     std::atomic<bool> cancelled_{false};

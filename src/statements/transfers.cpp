@@ -4,7 +4,9 @@
 // events run, and a stop request aborts it.
 #include <iconv.h>
 
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <QUrl>
 
 #include "core/engine.h"
 #include "platform/http_transfer.h"
@@ -14,6 +16,49 @@
 namespace vel {
 
 namespace {
+
+// The FTP settings: kept for the life of the process, the password in memory
+// only (never written, never shown, never put into an address).
+struct FtpSettings {
+    QString server, user, password;
+};
+FtpSettings& ftp() {
+    static FtpSettings settings;
+    return settings;
+}
+
+void ftpServerItem(Engine& e) {
+    ftp().server = trimBlanks(e.evaluateValue(e.objectOperand));
+}
+void ftpUserItem(Engine& e) {
+    ftp().user = e.evaluateValue(e.objectOperand);
+}
+void ftpPasswordItem(Engine& e) {
+    ftp().password = e.evaluateValue(e.objectOperand);
+}
+
+// The address of a remote path on the FTP server: "host", "host:port" or
+// "ftps://host[:port]"; the path is relative to the login folder.
+QByteArray ftpUrl(const QString& remotePath) {
+    QString server = ftp().server;
+    const bool tls = server.startsWith(QStringLiteral("ftps://"), Qt::CaseInsensitive);
+    if (tls) server = server.mid(7);
+    if (server.startsWith(QStringLiteral("ftp://"), Qt::CaseInsensitive)) server = server.mid(6);
+    while (server.endsWith(u'/')) server.chop(1);
+    QString path = QString(remotePath).replace(u'\\', u'/');
+    QStringList parts;
+    for (const QString& p : path.split(u'/'))
+        parts << QString::fromLatin1(QUrl::toPercentEncoding(p));
+    return (tls ? "ftps://" : "ftp://") + server.toUtf8() + '/' + parts.join(u'/').toUtf8();
+}
+
+TransferRequest ftpRequest(const QString& remotePath) {
+    TransferRequest r;
+    r.url = ftpUrl(remotePath);
+    r.user = ftp().user;
+    r.password = ftp().password;
+    return r;
+}
 
 bool isHttp(const QString& address) {
     return address.startsWith(QStringLiteral("http:"), Qt::CaseInsensitive) ||
@@ -28,6 +73,59 @@ HttpResult waitForTransfer(Engine& e, HttpTransfer& transfer) {
     return transfer.result();
 }
 
+// Reports an FTP failure: 701 when no connection or login was made, else the
+// transfer's own number with the remote name. The password is never in it.
+void reportFtpFailure(Engine& e, const HttpResult& r, int transferError, const QString& name) {
+    if (!r.connected || ftp().server.isEmpty()) {
+        e.reportError(701, kStyleError);
+        return;
+    }
+    e.pendingPlatformError = r.error;
+    e.reportError(transferError, kStyleError, name);
+}
+
+// «「data/a.txt」を「受信」へダウンロード»: from the FTP server into the local
+// folder, under the remote name's last part.
+void downloadFtp(Engine& e, const QString& remote, const QString& localFolder) {
+    if (ftp().server.isEmpty()) {
+        e.reportError(701, kStyleError);
+        return;
+    }
+    TransferRequest request = ftpRequest(remote);
+    request.targetFile = withTrailingSeparator(localFolder) + fileNameOf(remote);
+    if (!unwritableReason(request.targetFile).isEmpty()) {
+        e.reportError(202, kStyleError, request.targetFile);
+        return;
+    }
+    HttpTransfer transfer(request);
+    const HttpResult r = waitForTransfer(e, transfer);
+    if (!r.ok) reportFtpFailure(e, r, 703, remote);
+}
+
+// «「a.txt」を「受信箱」へアップロード»: the file keeps its name in the remote
+// folder; the current folder is never changed.
+void upload(Engine& e) {
+    e.extractParticleOperand(QStringLiteral("で"));
+    const QString local = normalisePath(e.evaluateValue(e.objectOperand));
+    const QString folder = e.evaluateValue(e.targetOperand);
+    if (!e.guard()) return;
+    if (!QFileInfo(local).isFile()) {
+        e.reportError(201, kStyleError, local);
+        return;
+    }
+    if (ftp().server.isEmpty()) {
+        e.reportError(701, kStyleError);
+        return;
+    }
+    QString remoteFolder = QString(folder).replace(u'\\', u'/');
+    if (!remoteFolder.isEmpty() && !remoteFolder.endsWith(u'/')) remoteFolder += u'/';
+    TransferRequest request = ftpRequest(remoteFolder + fileNameOf(local));
+    request.uploadFile = local;
+    HttpTransfer transfer(request);
+    const HttpResult r = waitForTransfer(e, transfer);
+    if (!r.ok) reportFtpFailure(e, r, 702, local);
+}
+
 // «「http://…/a.zip」を「a.zip」へダウンロード»: the local file is replaced only
 // by a complete answer; a failure leaves it as it was.
 void download(Engine& e) {
@@ -36,9 +134,7 @@ void download(Engine& e) {
     const QString local = normalisePath(e.evaluateValue(e.targetOperand));
     if (!e.guard()) return;
     if (!isHttp(remote)) {
-        e.reportError(QStringLiteral("この版ではまだ使えません") + kCrLf +
-                          QStringLiteral("ダウンロード (FTP)"),
-                      kStyleError);
+        downloadFtp(e, remote, local);
         return;
     }
     if (!unwritableReason(local).isEmpty()) {
@@ -84,7 +180,9 @@ QString downloadText(Engine& e, const QString& argument) {
     return answerText(r);
 }
 
-const StatementEntry kStatements[] = {{407, download}};
+const StatementEntry kStatements[] = {{407, download}, {408, upload}};
+const StatementEntry kSystemItems[] = {
+    {30, ftpPasswordItem}, {31, ftpUserItem}, {32, ftpServerItem}};
 const FunctionEntry kFunctions[] = {{600, downloadText}};
 
 }  // namespace
@@ -92,6 +190,7 @@ const FunctionEntry kFunctions[] = {{600, downloadText}};
 void registerTransferHandlers(HandlerTables& t) {
     t.addStatements(kStatements);
     t.addFunctions(kFunctions);
+    t.addSystemItems(kSystemItems);
 }
 
 }  // namespace vel
