@@ -118,6 +118,7 @@ void HttpTransfer::run(TransferRequest request) {
                                  QStringLiteral(".velmora-") +
                                  QString::number(QRandomGenerator::global()->generate(), 36));
         out = fopen(temp.constData(), "wbx");
+        if (out) setvbuf(out, nullptr, _IOFBF, 1 << 20);
     }
     if (!c || (!target.isEmpty() && !out)) {
         r.error =
