@@ -115,6 +115,19 @@ try:
     code, out, err = run("「broken.zip」を「broken」へ解凍\n")
     check("damaged archive: 208", "エラー番号208" in err, True)
 
+    # CAB: cabextract reads ours, gcab makes cabinets we extract.
+    code, out, err = run("「data」を「ours.cab」へ圧縮\n")
+    check("CAB: status", (code, err), (0, ""))
+    check("cabextract -t", tool(["cabextract", "-t", "ours.cab"], folder).returncode, 0)
+    tool(["cabextract", "-q", "-d", "cabout", "ours.cab"], folder)
+    check("cabextract -d", (open(path("cabout", "data", "sub", "b.bin"), "rb").read(),
+                            open(path("cabout", "data", "a.txt")).read()),
+          (bytes(range(256)) * 100, "changed\n"))
+    tool(["gcab", "-c", "-z", "theirs.cab", "data/a.txt", "data/sub/b.bin"], folder)
+    code, out, err = run("「theirs.cab」を「cabin」へ解凍\n")
+    check("gcab's cabinet extracted", (code, open(path("cabin", "data", "sub", "b.bin"), "rb").read()),
+          (0, bytes(range(256)) * 100))
+
     code, out, err = run("""「data」を「x.rar」へ圧縮
 「data」を「x.gca」へ圧縮
 「data」を「x.xyz」へ圧縮

@@ -27,6 +27,9 @@ struct ArchiveResult {
 };
 
 ArchiveResult writeZip(const ArchiveRequest& request);
+// A cabinet (MSZIP) of the regular files the request names, "\" between
+// folder names; an existing cabinet is replaced whole.
+ArchiveResult writeCab(const ArchiveRequest& request);
 
 // Extracts every entry below `destination` (created when missing). An entry
 // with "..", an absolute path or a link leading outside is skipped and listed.

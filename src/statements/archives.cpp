@@ -63,13 +63,13 @@ void compress(Engine& e) {
         e.reportError(205, kStyleWarning, ext.toUpper());
         return;
     }
-    if (ext == QStringLiteral("lzh") || ext == QStringLiteral("cab")) {
+    if (ext == QStringLiteral("lzh")) {
         e.reportError(
             QStringLiteral("この版ではまだ使えません") + kCrLf + QStringLiteral("圧縮 .") + ext,
             kStyleWarning);
         return;
     }
-    if (ext != QStringLiteral("zip")) {
+    if (ext != QStringLiteral("zip") && ext != QStringLiteral("cab")) {
         e.reportError(206, kStyleWarning);
         return;
     }
@@ -80,7 +80,7 @@ void compress(Engine& e) {
     list.replace(u'、', u',').replace(u'，', u',');
     for (const QString& s : list.split(u',', Qt::SkipEmptyParts))
         addSource(s, fromFolder, &request);
-    const ArchiveResult r = writeZip(request);
+    const ArchiveResult r = ext == QStringLiteral("cab") ? writeCab(request) : writeZip(request);
     if (!r.ok) reportArchiveFailure(e, 207, r);
 }
 
