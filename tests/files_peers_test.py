@@ -255,12 +255,13 @@ sb.write("linked.txt", b"shared")
 os.link(sb.path("linked.txt"), sb.path("other-name.txt"))
 code, out, err = sb.run("""「x」を「fifo」へ保存
 「x」を「linked.txt」へ保存
+「x」を「fifo」へ追加保存
 """)
 check("FIFO still a FIFO", stat.S_ISFIFO(os.lstat(sb.path("fifo")).st_mode), True)
-check("FIFO without reader: 203", "fifo" in err and "エラー番号203" in err, True)
+check("FIFO without reader: 203 for saving and adding", err.count("fifo"), 2)
 check("hard link not replaced", (sb.read("linked.txt"), os.stat(sb.path("linked.txt")).st_nlink),
       (b"shared", 2))
-check("hard link: 203", err.count("エラー番号203"), 2)
+check("hard link: 203", err.count("エラー番号203"), 3)
 sb.close()
 
 # ---------------------------------------------------------------- copies keep facts

@@ -143,8 +143,11 @@ WriteResult appendToFile(const QString& path, const QByteArray& bytes) {
     const QString bad = unwritableReason(path);
     if (!bad.isEmpty()) return {WriteOutcome::BadPlace, bad};
     const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    // A FIFO without a reader fails at once instead of blocking the script.
+    const int fd =
+        ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd < 0) return failed(errno);
+    if (const int flags = fcntl(fd, F_GETFL); flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     struct stat st;
     const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     bool ok = writeAll(fd, bytes);

@@ -1,6 +1,7 @@
 #include "platform/text_file.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <cstring>
 
 #include "platform/textcodec.h"
@@ -62,6 +63,8 @@ TextFileForm formOfBytes(const QByteArray& bytes) {
 }
 
 TextFileForm sampleTextFile(const QString& path) {
+    // Only an ordinary file is read: opening a FIFO would wait for a writer.
+    if (!QFileInfo(path).isFile()) return TextFileForm();
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return TextFileForm();
     const qint64 size = f.size();

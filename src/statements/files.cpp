@@ -114,6 +114,10 @@ void appendLine(Engine& e, const QString& text, const QString& rawPath) {
 void replaceLine(Engine& e, const QString& text, const QString& rawPath, int n) {
     const QString path = normalisePath(rawPath);
     QByteArray old;
+    if (QFileInfo::exists(path) && !QFileInfo(path).isFile()) {
+        e.reportError(203, kStyleError, rawPath + kCrLf + QStringLiteral("not an ordinary file"));
+        return;
+    }
     if (QFileInfo::exists(path)) {
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly)) {
