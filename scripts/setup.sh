@@ -17,6 +17,9 @@ PACKAGES=(
   libfluidsynth-dev fluid-soundfont-gm libtag1-dev libcdio-dev libcdio-paranoia-dev libsndfile1-dev
   sound-theme-freedesktop
   sox libsox-fmt-mp3 lame ffmpeg midicsv python3-mido libcdio-utils gstreamer1.0-tools fluidsynth aubio-tools
+  xdg-utils shared-mime-info file nkf desktop-file-utils libglib2.0-bin
+  libcurl4-openssl-dev openssl libarchive-dev zip unzip libarchive-tools python3-pyftpdlib
+  libgcab-dev gcab cabextract
 )
 
 missing=()

@@ -86,7 +86,7 @@ with tempfile.TemporaryDirectory() as tmp:
                        timeout=60)
     err = p.stderr.decode("utf-8", "replace")
     check("status", p.returncode, 1)
-    check("unwritable file reported", "エラー番号203" in err and "none/f.txt" in err, True)
+    check("missing folder reported", "エラー番号202" in err and "none/f.txt" in err, True)
 
     def read(name):
         return open(os.path.join(tmp, name), "rb").read()

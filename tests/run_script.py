@@ -7,6 +7,8 @@ Expectations are written in the script's comments (after ' or ’):
   expect-error: N line L   an error report with number N on line L
   expect-exit: N        the exit status (default: 1 when errors are expected, else 0)
   stdin: TEXT           one line of standard input for questions and input boxes
+The script's HOME, XDG folders and TMPDIR lie in a temporary folder, which
+reads "TMP" in standard output and standard error.
 """
 import os
 import re
@@ -64,9 +66,12 @@ def main():
         env["VELMORA_SETTINGS_FILE"] = os.path.join(tmp, "settings.qrf")
         env["XDG_RUNTIME_DIR"] = tmp
         env["VELMORA_TEST_TMP"] = tmp
-        # The registry store and settings files live in the user's folders.
-        env["HOME"] = tmp
-        env["XDG_CONFIG_HOME"] = os.path.join(tmp, "config")
+        # Files a script writes, its trash and its desktop settings stay here.
+        for name, sub in (("HOME", "home"), ("XDG_CONFIG_HOME", "config"),
+                          ("XDG_DATA_HOME", "data"), ("XDG_CACHE_HOME", "cache"),
+                          ("TMPDIR", "tmp")):
+            env[name] = os.path.join(tmp, sub)
+            os.makedirs(env[name], exist_ok=True)
         stdin = "".join(l + "\n" for l in stdin_lines)
         try:
             proc = subprocess.run([velmora, "--console", script], input=stdin.encode(),
@@ -75,8 +80,9 @@ def main():
         except subprocess.TimeoutExpired:
             print("FAIL: timed out")
             return 1
-    out = proc.stdout.decode("utf-8", "replace").splitlines()
-    err = proc.stderr.decode("utf-8", "replace")
+    # Paths in the temporary folder read "TMP/…" in expectations.
+    out = proc.stdout.decode("utf-8", "replace").replace(tmp, "TMP").splitlines()
+    err = proc.stderr.decode("utf-8", "replace").replace(tmp, "TMP")
     failures = []
     if out != stdout_lines:
         failures.append("standard output differs:")

@@ -295,6 +295,9 @@ class Engine {
     QString lastErrorMessage, errorWord, errorProcedure;
     int errorMode = 0;
     bool securitySetting = true, trustedRun = false;
+    bool securityAsks = false;
+    // The system's description of the failure a handler is about to report (%d).
+    QString pendingPlatformError;  // the setting says "ask": a Yes/No question per statement
 
     // ---- for the core's own statements (loops, conditions, procedures)
     // The flow the running statement hands back to its walker.

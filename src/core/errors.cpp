@@ -38,7 +38,8 @@ int Engine::reportError(const QString& messageOrNumber, int style, const QString
         errorNumber = 0;
     }
     message.replace(QStringLiteral("%1"), detail);
-    message.replace(QStringLiteral("%d"), QString());
+    message.replace(QStringLiteral("%d"), pendingPlatformError);
+    pendingPlatformError.clear();
     message.replace(QStringLiteral("\\n"), kCrLf);
     lastErrorMessage = message;
 
@@ -71,6 +72,13 @@ int Engine::reportError(const QString& messageOrNumber, int style, const QString
 
 bool Engine::confirmStatement() {
     if (securitySetting) return true;
+    // No refuses quietly: the user has just said so. No is the default button
+    // (0x100), so a question nobody answers refuses.
+    if (securityAsks)
+        return ui_->messageBox(
+                   QStringLiteral("次の命令を実行しますか？\r\nこの命令を実行しますか？\r\n") +
+                       plainStatementText(),
+                   programTitle, kStyleYesNo | kStyleWarning | 0x100) == kYes;
     reportError(99, kStyleError, plainStatementText());
     return false;
 }

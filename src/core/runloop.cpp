@@ -33,8 +33,11 @@ bool Engine::runFile(const QString& fileName, qint32 accessNumber, bool continue
 void Engine::run(const QString& programText, qint32 accessNumber, const QString& path,
                  bool continueRun) {
     QuenSys settings;
-    securitySetting = readTruthValue(
-        settings.getQSetting(QStringLiteral("Velmora\\Sec"), QStringLiteral("True")));
+    const QString sec =
+        trimBlanks(settings.getQSetting(QStringLiteral("Velmora\\Sec"), QStringLiteral("True")));
+    securitySetting = readTruthValue(sec);
+    securityAsks = sec.compare(QStringLiteral("ask"), Qt::CaseInsensitive) == 0 ||
+                   sec == QStringLiteral("確認");
     if (accessNumber == accessNumberOfToday()) trustedRun = true;
 
     if (!continueRun) {

@@ -57,7 +57,8 @@ int QtDialogHost::messageBox(const QString& text, const QString& title, int styl
     QMessageBox::StandardButtons set;
     for (const auto& b : buttons) set |= b.button;
     box.setStandardButtons(set);
-    box.setDefaultButton(buttons.front().button);
+    // The style may name the second (0x100) or third (0x200) button as default.
+    box.setDefaultButton(buttons.value((style >> 8) & 3, buttons.front()).button);
     const int chosen = box.exec();
     for (const auto& b : buttons)
         if (b.button == chosen) return b.code;

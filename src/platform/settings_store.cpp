@@ -2,10 +2,10 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include "core/textops.h"
+#include "platform/safe_write.h"
 #include "platform/textcodec.h"
 
 namespace vel {
@@ -74,10 +74,10 @@ QString QuenSys::getQSetting(const QString& name, const QString& defaultValue) c
     return angouIn(text.mid(from, end - from), kMarker);
 }
 
-void QuenSys::setQSetting(const QString& name, const QString& value) const {
+bool QuenSys::setQSetting(const QString& name, const QString& value) const {
     // A missing file is created: a first setting must not be lost.
     QString text;
-    if (QFile::exists(path_) && !readTextFile(path_, &text)) return;
+    if (QFile::exists(path_) && !readTextFile(path_, &text)) return false;
     QString v = value;
     v.remove(u'\n');
     const bool del = v == QStringLiteral("{{{Del}}}");
@@ -93,15 +93,14 @@ void QuenSys::setQSetting(const QString& name, const QString& value) const {
         else
             result = head + key + angouOut(v, kMarker) + tail;
     } else {
-        if (del) return;
+        if (del) return true;
         result = key + angouOut(v, kMarker) + kCrLf + text;
     }
     while (result.endsWith(kCrLf)) result.chop(2);
     QDir().mkpath(QFileInfo(path_).absolutePath());
-    QSaveFile f(path_);
-    if (!f.open(QIODevice::WriteOnly)) return;
-    f.write((result + kCrLf).toUtf8());  // our own file: UTF-8 loses nothing
-    f.commit();
+    // Our own file: UTF-8 loses nothing. Written beside and renamed, so a
+    // failure keeps the old settings.
+    return writeFileSafely(path_, (result + kCrLf).toUtf8()).ok();
 }
 
 QString QuenSys::windowsSDir() const {

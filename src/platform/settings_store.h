@@ -14,8 +14,9 @@ class QuenSys {
     explicit QuenSys(const QString& filePath) : path_(filePath) {}
 
     QString getQSetting(const QString& name, const QString& defaultValue = QString()) const;
-    // Stores, replaces or, with the value "{{{Del}}}", deletes a setting.
-    void setQSetting(const QString& name, const QString& value) const;
+    // Stores, replaces or, with the value "{{{Del}}}", deletes a setting; false
+    // when the file could not be read or written (it is then as it was).
+    bool setQSetting(const QString& name, const QString& value) const;
     QString windowsSDir() const;
     QString windowsMDir() const;
     static QString angouOut(const QString& text, const QString& marker);

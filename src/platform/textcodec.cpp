@@ -30,7 +30,7 @@ bool isUtf8Name(const QString& encoding) {
 // Runs iconv over the whole input; `replacement` is written for input it
 // cannot convert, after which conversion resumes one unit later.
 QByteArray runIconv(const char* to, const char* from, const QByteArray& in, int unit,
-                    const QByteArray& replacement, bool* complete) {
+                    const QByteArray& replacement, bool* complete, qsizetype outGuess) {
     *complete = true;
     iconv_t cd = iconv_open(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1)) {
@@ -38,7 +38,7 @@ QByteArray runIconv(const char* to, const char* from, const QByteArray& in, int 
         return QByteArray();
     }
     QByteArray out;
-    out.resize(in.size() * 4 + 16);
+    out.resize(outGuess + 16);
     char* inp = const_cast<char*>(in.constData());
     size_t inLeft = in.size();
     char* outp = out.data();
@@ -77,11 +77,12 @@ QByteArray runIconv(const char* to, const char* from, const QByteArray& in, int 
 
 QString decodeText(const QByteArray& bytes, const QString& encoding) {
     if (isUtf8Name(encoding)) return QString::fromUtf8(bytes);
+    // Straight into UTF-16, the form QString keeps, so large files take one pass.
     bool complete = true;
-    static const QByteArray kReplacement = QString(QChar(0xFFFD)).toUtf8();
-    QByteArray utf8 =
-        runIconv("UTF-8", encoding.toLatin1().constData(), bytes, 1, kReplacement, &complete);
-    return QString::fromUtf8(utf8);
+    static const QByteArray kReplacement("\xFD\xFF", 2);  // U+FFFD, little-endian
+    const QByteArray utf16 = runIconv("UTF-16LE", encoding.toLatin1().constData(), bytes, 1,
+                                      kReplacement, &complete, bytes.size() * 2);
+    return QString(reinterpret_cast<const QChar*>(utf16.constData()), utf16.size() / 2);
 }
 
 QByteArray encodeText(const QString& text, const QString& encoding, bool* ok) {
@@ -90,10 +91,11 @@ QByteArray encodeText(const QString& text, const QString& encoding, bool* ok) {
         return text.toUtf8();
     }
     // Convert from UTF-16 so that one unit can be skipped on failure.
-    QByteArray in(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    const QByteArray in =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
     bool complete = true;
-    QByteArray out =
-        runIconv(encoding.toLatin1().constData(), "UTF-16LE", in, 2, QByteArray("?"), &complete);
+    QByteArray out = runIconv(encoding.toLatin1().constData(), "UTF-16LE", in, 2, QByteArray("?"),
+                              &complete, in.size());
     if (ok) *ok = complete;
     return out;
 }

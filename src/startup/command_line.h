@@ -10,11 +10,16 @@ struct StartRequest {
     bool console = false;
     bool help = false;
     bool version = false;
+    bool untrusted = false;  // --untrusted: the stored security setting decides
+    bool setting = false;    // --setting NAME [VALUE]: the configuration tool
+    QString settingName, settingValue;
+    bool settingHasValue = false;
     QString badOption;    // an unknown option of ours
     QString commandLine;  // the script's part, arguments joined with one blank
 };
 
-// Options of our own (--console, --help, --version) come before the script.
+// Options of our own (--console, --untrusted, --setting, --help, --version)
+// come before the script.
 StartRequest parseArguments(const QStringList& args);
 
 // The script file a command line names: "/run " (any case) takes the rest

@@ -70,7 +70,9 @@ int ConsoleHost::messageBox(const QString& text, const QString&, int style) {
         if (int code = buttonOfAnswer(line, buttons)) return code;
         writeUtf8(stderr, QStringLiteral("？"));
     }
-    return buttons.front();
+    // End of input picks the default button: the first unless the style names
+    // the second (0x100) or third (0x200).
+    return buttons.value((style >> 8) & 3, buttons.front());
 }
 
 int ConsoleHost::errorBox(const QString& text, const QString&, int) {

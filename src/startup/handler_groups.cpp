@@ -8,6 +8,8 @@
 #include "objects/sendkeys.h"
 #include "statements/data.h"
 #include "statements/desktop_items.h"
+#include "objects/system_info.h"
+#include "statements/desktop.h"
 #include "statements/display.h"
 #include "statements/files.h"
 #include "statements/settings.h"
@@ -22,10 +24,18 @@ QString versionText() {
 void installHandlerGroups(Engine& engine) {
     engine.addHandlers(registerDisplayHandlers);
     engine.addHandlers(registerFileHandlers);
+    engine.addHandlers(registerFileOperationHandlers);
+    engine.addHandlers(registerShellHandlers);
+    engine.addHandlers(registerTransferHandlers);
+    engine.addHandlers(registerArchiveHandlers);
     engine.addHandlers(registerSystemHandlers);
     engine.addHandlers(registerTextFunctions);
     engine.addHandlers(registerDateTimeFunctions);
     engine.addHandlers(registerNumberFunctions);
+    engine.addHandlers(registerFileFunctions);
+    engine.addHandlers(registerFolderFunctions);
+    engine.addHandlers(registerSystemFunctions);
+    engine.addHandlers(registerSystemInfoFunctions);
     engine.addHandlers(registerDrawingHandlers);
     engine.addHandlers(registerComposeHandlers);
     engine.addHandlers(registerPictureHandlers);

@@ -1,5 +1,6 @@
 // The run-time executable: chooses console or window mode, reads the command
 // line and runs the script it names; the process ends when the script does.
+#include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include "core/engine.h"
 #include "dialogs/message_boxes.h"
 #include "dialogs/qt_translations.h"
+#include "platform/settings_store.h"
 #include "startup/command_line.h"
 #include "startup/console_host.h"
 #include "startup/handler_groups.h"
@@ -53,9 +55,25 @@ void print(FILE* stream, const QString& text) {
     fwrite(bytes.constData(), 1, bytes.size(), stream);
 }
 
+// «velmora --setting NAME [VALUE]»: the configuration tool of the private store.
+int settingTool(const vel::StartRequest& request) {
+    vel::QuenSys store;
+    if (!request.settingHasValue) {
+        const QString v = store.getQSetting(request.settingName);
+        if (!v.isEmpty()) print(stdout, v + u'\n');
+        return 0;
+    }
+    if (store.setQSetting(request.settingName, request.settingValue)) return 0;
+    print(stderr, QStringLiteral("velmora: cannot write %1\n").arg(store.path()));
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A write beyond the file-size limit must fail with EFBIG and be reported,
+    // not end the process.
+    signal(SIGXFSZ, SIG_IGN);
     const std::size_t stack = prepareStack();
     // Read our arguments before Qt sees them: Qt removes options it knows.
     QStringList args;
@@ -74,6 +92,7 @@ int main(int argc, char** argv) {
         print(stdout, QStringLiteral("Velmora %1\n").arg(vel::versionText()));
         return 0;
     }
+    if (request.setting) return settingTool(request);
 
     const bool console = request.console || !displayAvailable();
     // Windows still exist without a display, on the offscreen platform.
@@ -100,6 +119,7 @@ int main(int argc, char** argv) {
     vel::QtDialogHost dialogHost;
     engine.setUiHost(console ? static_cast<vel::UiHost*>(&consoleHost) : &dialogHost);
     auto objects = vel::createObjectLayer(engine);
+    engine.commandLine = request.commandLine;
 
     QString file;
     if (!request.commandLine.isEmpty()) {
@@ -113,6 +133,8 @@ int main(int argc, char** argv) {
             QStringLiteral("Versatile Event Language novaファイル (*.vel)"));
         if (file.isEmpty()) return 0;
     }
-    if (!engine.runFile(file, vel::Engine::accessNumberOfToday(), false)) return 2;
+    // An untrusted run proves no access number, so the stored setting decides.
+    const qint32 access = vel::Engine::accessNumberOfToday() ^ (request.untrusted ? 1 : 0);
+    if (!engine.runFile(file, access, false)) return 2;
     return engine.errorsReported() ? 1 : 0;
 }

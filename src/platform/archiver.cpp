@@ -1,0 +1,255 @@
+#include "platform/archiver.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSet>
+
+#include "core/textops.h"
+#include "platform/dir_listing.h"
+#include "platform/textcodec.h"
+
+namespace vel {
+
+namespace {
+
+QString storedName(struct archive_entry* e);
+
+void fail(ArchiveResult* r, int code, const QString& what) {
+    if (!r->ok) return;  // the first failure is the one to report
+    r->ok = false;
+    r->code = code;
+    r->problem = what;
+}
+
+QString archiveError(struct archive* a) {
+    const char* s = archive_error_string(a);
+    return s ? QString::fromUtf8(s) : QStringLiteral("unknown archive error");
+}
+
+// The names below the base folder that a file part designates, folders
+// followed by everything inside them (links are stored, never followed).
+void collectNames(const QString& base, const QString& part, QStringList* out) {
+    QString folder, name;
+    splitListArgument(part, &folder, &name);
+    QStringList matches;
+    if (name.contains(u'*') || name.contains(u'?')) {
+        const FolderEntries entries = readFolder(base + folder);
+        const auto patterns =
+            patternsOf(name == QStringLiteral("*.*") ? QStringLiteral("*") : name);
+        QStringList names = filterNames(entries.files, patterns, folder);
+        names << filterNames(entries.folders, patterns, folder);
+        names.removeDuplicates();
+        matches = names;
+    } else {
+        matches << folder + name;
+    }
+    for (const QString& m : matches) {
+        out->append(m);
+        const FolderEntries inner = readFolder(base + m);
+        if (!inner.ok || QFileInfo(base + m).isSymLink()) continue;
+        for (const QString& f : inner.files) out->append(m + u'/' + f);
+        for (const QString& d : inner.folders) collectNames(base, m + u'/' + d, out);
+    }
+}
+
+bool copyFileInto(struct archive* a, const QString& path, ArchiveResult* r) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        fail(r, errno, path + QStringLiteral(": ") + f.errorString());
+        return false;
+    }
+    char buffer[65536];
+    for (qint64 n; (n = f.read(buffer, sizeof buffer)) > 0;)
+        if (archive_write_data(a, buffer, static_cast<size_t>(n)) < 0) {
+            fail(r, archive_errno(a), archiveError(a));
+            return false;
+        }
+    return true;
+}
+
+// Adds one file, folder or link under its stored name.
+void addEntry(struct archive* a, const QString& base, const QString& name, ArchiveResult* r) {
+    const QString path = base + name;
+    struct stat st;
+    if (lstat(QFile::encodeName(path).constData(), &st) != 0) {
+        fail(r, errno, path + QStringLiteral(": ") + QString::fromLocal8Bit(strerror(errno)));
+        return;
+    }
+    struct archive_entry* e = archive_entry_new();
+    archive_entry_copy_stat(e, &st);
+    archive_entry_update_pathname_utf8(e, (S_ISDIR(st.st_mode) ? name + u'/' : name).toUtf8());
+    if (S_ISLNK(st.st_mode)) {
+        // The link as written, not where it leads on this machine.
+        QByteArray target(4096, '\0');
+        const ssize_t n =
+            readlink(QFile::encodeName(path).constData(), target.data(), target.size());
+        target.truncate(n < 0 ? 0 : n);
+        archive_entry_set_symlink(e, target.constData());
+    }
+    if (archive_write_header(a, e) != ARCHIVE_OK)
+        fail(r, archive_errno(a), path + QStringLiteral(": ") + archiveError(a));
+    else if (S_ISREG(st.st_mode))
+        copyFileInto(a, path, r);
+    archive_entry_free(e);
+}
+
+// Copies the entries of the old archive that the new one does not replace.
+void keepOldEntries(struct archive* out, const QString& archive, const QSet<QString>& replaced,
+                    ArchiveResult* r) {
+    struct archive* in = archive_read_new();
+    archive_read_support_format_zip(in);
+    if (archive_read_open_filename(in, QFile::encodeName(archive).constData(), 65536) !=
+        ARCHIVE_OK) {
+        fail(r, archive_errno(in), archive + QStringLiteral(": ") + archiveError(in));
+        archive_read_free(in);
+        return;
+    }
+    struct archive_entry* e;
+    char buffer[65536];
+    while (r->ok && archive_read_next_header(in, &e) == ARCHIVE_OK) {
+        QString name = storedName(e);
+        if (name.endsWith(u'/')) name.chop(1);
+        if (replaced.contains(name)) continue;
+        if (archive_write_header(out, e) != ARCHIVE_OK) {
+            fail(r, archive_errno(out), archiveError(out));
+            break;
+        }
+        for (la_ssize_t n; (n = archive_read_data(in, buffer, sizeof buffer)) > 0;)
+            archive_write_data(out, buffer, static_cast<size_t>(n));
+    }
+    archive_read_free(in);
+}
+
+}  // namespace
+
+ArchiveResult writeZip(const ArchiveRequest& request) {
+    ArchiveResult r;
+    const QString base =
+        request.baseFolder.isEmpty() ? QString() : withTrailingSeparator(request.baseFolder);
+    QStringList names;
+    for (const QString& part : request.fileParts) collectNames(base, part, &names);
+    names.removeDuplicates();
+    const QFileInfo target(request.archive);
+    const QString temp = target.absolutePath() + QStringLiteral("/.") + target.fileName() +
+                         QStringLiteral(".velmora-") +
+                         QString::number(QRandomGenerator::global()->generate(), 36);
+    struct archive* a = archive_write_new();
+    archive_write_set_format_zip(a);
+    archive_write_set_options(a, "zip:hdrcharset=UTF-8");
+    if (archive_write_open_filename(a, QFile::encodeName(temp).constData()) != ARCHIVE_OK) {
+        fail(&r, archive_errno(a), temp + QStringLiteral(": ") + archiveError(a));
+        archive_write_free(a);
+        return r;
+    }
+    for (const QString& n : names) addEntry(a, base, n, &r);
+    if (r.ok && target.exists())
+        keepOldEntries(a, request.archive, QSet<QString>(names.begin(), names.end()), &r);
+    if (archive_write_close(a) != ARCHIVE_OK) fail(&r, archive_errno(a), archiveError(a));
+    archive_write_free(a);
+    if (r.ok && ::rename(QFile::encodeName(temp).constData(),
+                         QFile::encodeName(request.archive).constData()) != 0)
+        fail(&r, errno, QString::fromLocal8Bit(strerror(errno)));
+    if (!r.ok) QFile::remove(temp);
+    return r;
+}
+
+namespace {
+
+// True when a stored name stays inside the destination.
+bool isSafeName(const QString& name) {
+    if (name.startsWith(u'/') || name.startsWith(u'\\')) return false;
+    for (const QString& part : QString(name).replace(u'\\', u'/').split(u'/'))
+        if (part == QStringLiteral("..")) return false;
+    return true;
+}
+
+// An entry's name: UTF-8 when its bytes are (the archive's UTF-8 flag, or an
+// archiver that wrote the system's UTF-8 names), else code page 932, the
+// names of archives made on Windows.
+QString storedName(struct archive_entry* e) {
+    const char* raw = archive_entry_pathname(e);
+    const QByteArray bytes = raw ? QByteArray(raw) : QByteArray();
+    return isValidUtf8(bytes) ? QString::fromUtf8(bytes)
+                              : decodeText(bytes, QStringLiteral("CP932"));
+}
+
+// True when a link stored under `name` and pointing at `target` resolves
+// inside the destination.
+bool linkStaysInside(const QString& name, const QString& target) {
+    if (target.startsWith(u'/')) return false;
+    const QString resolved = QDir::cleanPath(QFileInfo(name).path() + u'/' + target);
+    return resolved != QStringLiteral("..") && !resolved.startsWith(QStringLiteral("../"));
+}
+
+}  // namespace
+
+ArchiveResult extractArchive(const QString& archive, const QString& destination,
+                             bool keepPermissions,
+                             const std::function<bool(const QString&)>& mayReplace) {
+    ArchiveResult r;
+    QDir().mkpath(destination);
+    const QString dest = withTrailingSeparator(QFileInfo(destination).absoluteFilePath());
+    struct archive* in = archive_read_new();
+    archive_read_support_format_all(in);
+    archive_read_support_filter_all(in);
+    struct archive* out = archive_write_disk_new();
+    // Stored names are checked here and put below the destination, so the
+    // written paths are absolute by design; ".." and links in the way are
+    // still refused by the library as well.
+    int flags =
+        ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_SECURE_NODOTDOT | ARCHIVE_EXTRACT_SECURE_SYMLINKS;
+    if (keepPermissions) flags |= ARCHIVE_EXTRACT_PERM;
+    archive_write_disk_set_options(out, flags);
+    if (archive_read_open_filename(in, QFile::encodeName(archive).constData(), 65536) !=
+        ARCHIVE_OK) {
+        fail(&r, archive_errno(in), archive + QStringLiteral(": ") + archiveError(in));
+    } else {
+        struct archive_entry* e;
+        char buffer[65536];
+        int status;
+        while ((status = archive_read_next_header(in, &e)) == ARCHIVE_OK ||
+               status == ARCHIVE_WARN) {
+            const QString name = storedName(e);
+            const char* link = archive_entry_symlink_utf8(e);
+            const QString target = link ? QString::fromUtf8(link) : QString();
+            if (!isSafeName(name) || (!target.isEmpty() && !linkStaysInside(name, target))) {
+                r.skipped << name;
+                continue;
+            }
+            const QString path = dest + name;
+            if (QFileInfo(path).isFile() && !mayReplace(path)) continue;
+            archive_entry_copy_pathname(e, QFile::encodeName(path).constData());
+            if (archive_write_header(out, e) != ARCHIVE_OK) {
+                fail(&r, archive_errno(out), name + QStringLiteral(": ") + archiveError(out));
+                continue;
+            }
+            for (la_ssize_t n; (n = archive_read_data(in, buffer, sizeof buffer)) != 0;) {
+                if (n < 0) {
+                    fail(&r, archive_errno(in), name + QStringLiteral(": ") + archiveError(in));
+                    break;
+                }
+                if (archive_write_data(out, buffer, static_cast<size_t>(n)) < 0) {
+                    fail(&r, archive_errno(out), name + QStringLiteral(": ") + archiveError(out));
+                    break;
+                }
+            }
+            archive_write_finish_entry(out);
+        }
+        if (status != ARCHIVE_EOF && status != ARCHIVE_OK)
+            fail(&r, archive_errno(in), archive + QStringLiteral(": ") + archiveError(in));
+    }
+    archive_write_close(out);
+    archive_write_free(out);
+    archive_read_free(in);
+    return r;
+}
+
+}  // namespace vel
