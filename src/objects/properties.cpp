@@ -507,6 +507,7 @@ QString ObjectModel::propertyAccess(bool get, const QString& phrase, const QStri
 std::optional<QString> ObjectModel::kindGet(QObject* o, const QString& word) {
     const Kind k = kindOf(o);
     if (k == Kind::Timer) return timerGet(o, word);
+    if (k == Kind::RunTime) return runTimeGet(o, word);
     if (auto v = (k == Kind::Window) ? windowGet(o, word) : std::nullopt) return v;
     if (auto v = commonGet(o, word)) return v;
     return ownGet(o, word);
@@ -536,6 +537,7 @@ bool ObjectModel::kindSet(QObject* o, const QString& word, const QString& raw,
                           const QString& evaluated, double number) {
     const Kind k = kindOf(o);
     if (k == Kind::Timer) return timerSet(o, word, number);
+    if (k == Kind::RunTime) return runTimeSet(o, word, raw, evaluated, number);
     if (k == Kind::Window && windowSet(o, word, raw, evaluated, number)) return true;
     if (commonSet(o, word, raw, evaluated, number)) return true;
     return ownSet(o, word, raw, evaluated, number);
@@ -582,7 +584,9 @@ bool ObjectModel::isSettableProperty(const QString& name) {
             }
         }
     }
-    // A word that can be set counts, readable or not.
+    // A word that can be set counts, readable or not. Run-time controls know
+    // every word they can set, so no read (and no report) decides for them.
+    if (kindOf(o) == Kind::RunTime) return canSet(o, word);
     return canSet(o, word) || getProperty(o, QString(), word, true) != kNotFound;
 }
 
