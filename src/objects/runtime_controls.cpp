@@ -121,6 +121,7 @@ VELListView::VELListView(QWidget* parent) : QWidget(parent) {
     details->setAllColumnsShowFocus(false);
     details->setSelectionBehavior(QAbstractItemView::SelectItems);
     details->header()->setSectionsMovable(false);
+    details->header()->setSectionsClickable(true);
     // Both views follow one selection, so switching views keeps it.
     details->setSelectionModel(list->selectionModel());
     stack_ = new QStackedLayout(this);

@@ -96,6 +96,7 @@ class VELListView : public QWidget {
     int headerCount = 0;
     bool gridLines = false, autoSelect = false, hotTracking = false, flatScrollBars = false;
     bool checkBoxes = false, autoEdit = true, fullRow = false;
+    bool silentTicks = false;  // set while the script itself checks items
     QHash<QString, QStandardItem*> keys;
     QHash<QString, int> columnKeys;  // header key → column (from 0)
 
@@ -150,6 +151,7 @@ class VELTreeView : public QTreeWidget {
     void setAutoEdit(bool on);
     void setCheckBoxes(bool on);
     bool checkBoxes = false;
+    bool silentTicks = false;  // set while the script itself checks nodes
 };
 
 // A toolbar: a row of buttons that wraps when wrapping is on and otherwise

@@ -38,7 +38,7 @@ void VELWindow::connectRunTime(QObject* control) {
             raiseEvent(v, QStringLiteral("の項目") + caption + QStringLiteral("をクリック"));
         });
         connect(v->model, &QStandardItemModel::itemChanged, this, [this, v](QStandardItem* it) {
-            if (it->column() != 0 || !it->isCheckable()) return;
+            if (v->silentTicks || it->column() != 0 || !it->isCheckable()) return;
             const bool now = it->checkState() == Qt::Checked;
             if (!tickChanged(it->data(kCheckedRole), now)) return;
             it->setData(now, kCheckedRole);
@@ -47,7 +47,7 @@ void VELWindow::connectRunTime(QObject* control) {
     } else if (auto* t = qobject_cast<VELTreeView*>(control)) {
         t->viewport()->setAttribute(Qt::WA_NoMousePropagation);
         connect(t, &QTreeWidget::itemChanged, this, [this, t](QTreeWidgetItem* n, int) {
-            if (!n->data(0, Qt::CheckStateRole).isValid()) return;
+            if (t->silentTicks || !n->data(0, Qt::CheckStateRole).isValid()) return;
             const bool now = n->checkState(0) == Qt::Checked;
             if (!tickChanged(n->data(0, kCheckedRole), now)) return;
             n->setData(0, kCheckedRole, now);

@@ -101,11 +101,19 @@ QStringList splitAll(const QString& raw) {
     return parts;
 }
 
-// Checks an item without raising the user's tick event.
-void setItemChecked(QStandardItem* it, bool on) {
-    it->setData(on, kCheckedRole);
+// Checks an item or node without raising the user's tick event.
+void setItemChecked(VELListView* v, QStandardItem* it, bool on) {
+    v->silentTicks = true;
     it->setCheckable(true);
     it->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+    it->setData(on, kCheckedRole);
+    v->silentTicks = false;
+}
+void setNodeChecked(VELTreeView* t, QTreeWidgetItem* n, bool on) {
+    t->silentTicks = true;
+    n->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
+    n->setData(0, kCheckedRole, on);
+    t->silentTicks = false;
 }
 
 }  // namespace
@@ -140,7 +148,7 @@ struct RunTimeProperties {
         if (w == QStringLiteral("内容")) {
             it->setText(value);
         } else if (w == QStringLiteral("チェック")) {
-            setItemChecked(it, readTruthValue(value));
+            setItemChecked(v, it, readTruthValue(value));
         } else if (w == QStringLiteral("大きいアイコン") || w == QStringLiteral("小さいアイコン")) {
             const bool big = w == QStringLiteral("大きいアイコン");
             VELImageList*& list = big ? v->large : v->small;
@@ -248,8 +256,7 @@ struct RunTimeProperties {
         if (w == QStringLiteral("内容")) {
             n->setText(0, value);
         } else if (w == QStringLiteral("チェック")) {
-            n->setData(0, kCheckedRole, number != 0);
-            n->setCheckState(0, number != 0 ? Qt::Checked : Qt::Unchecked);
+            setNodeChecked(t, n, number != 0);
         } else if (w == QStringLiteral("絵")) {
             t->setImage(n, m.imageIndexFor(value, t->images, nullptr));
         } else if (w == QStringLiteral("太字")) {
@@ -436,7 +443,7 @@ struct RunTimeProperties {
         } else if (w == QStringLiteral("番号")) {
             if (QStandardItem* it = v->item(toInt32(n))) v->shown()->setCurrentIndex(it->index());
         } else if (w == QStringLiteral("チェック")) {
-            if (QStandardItem* sel = v->selected()) setItemChecked(sel, on);
+            if (QStandardItem* sel = v->selected()) setItemChecked(v, sel, on);
         } else if (w == QStringLiteral("一覧")) {
             v->clearItems();
             addListViewItems(m, v, value, QString(), true);
@@ -479,10 +486,7 @@ struct RunTimeProperties {
             }
             t->setCurrentItem(node);
         } else if (w == QStringLiteral("チェック")) {
-            if (QTreeWidgetItem* sel = t->selected()) {
-                sel->setData(0, kCheckedRole, readTruthValue(value));
-                sel->setCheckState(0, readTruthValue(value) ? Qt::Checked : Qt::Unchecked);
-            }
+            if (QTreeWidgetItem* sel = t->selected()) setNodeChecked(t, sel, readTruthValue(value));
         } else if (w == QStringLiteral("一覧")) {
             // Split as a list is, one root node per part, so that a tree
             // read and written back keeps its nodes.
