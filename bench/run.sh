@@ -5,3 +5,4 @@ cd "$(dirname "$0")/.."
 bash scripts/build.sh > /dev/null
 python3 bench/run.py build/velmora
 QT_QPA_PLATFORM=offscreen build/bench/objects_bench
+QT_QPA_PLATFORM=offscreen build/bench/lists_bench

@@ -183,24 +183,33 @@ QStandardItem* VELListView::addItem(const QString& text, const QStringList& subI
         it->setCheckState(Qt::Unchecked);
     }
     it->setData(0, kCheckedRole);
-    model->appendRow(it);
+    it->setData(static_cast<int>(subItems.size()), kSubCountRole);
     if (!keys.contains(text)) {
         keys.insert(text, it);
         it->setData(text, kKeyRole);
     }
-    setSubItems(it, subItems);
+    // The whole row goes in at once: one insertion for the views to follow.
+    growColumns(static_cast<int>(subItems.size()) + 1);
+    QList<QStandardItem*> row{it};
+    row.reserve(subItems.size() + 1);
+    for (const QString& sub : subItems) row << new QStandardItem(sub);
+    model->appendRow(row);
     return it;
+}
+
+void VELListView::growColumns(int needed) {
+    if (model->columnCount() >= needed) return;
+    const int had = model->columnCount();
+    model->setColumnCount(needed);
+    for (int c = std::max({headerCount, 1, had}); c < needed; ++c)
+        details->setColumnHidden(c, true);
 }
 
 // Sub-items go to the columns after the first, as many as there are; the
 // model grows to hold them whether or not a header shows them.
 void VELListView::setSubItems(QStandardItem* it, const QStringList& subItems) {
     const int row = it->row();
-    const int needed = static_cast<int>(subItems.size()) + 1;
-    if (model->columnCount() < needed) {
-        model->setColumnCount(needed);
-        for (int c = std::max(headerCount, 1); c < needed; ++c) details->setColumnHidden(c, true);
-    }
+    growColumns(static_cast<int>(subItems.size()) + 1);
     for (int c = 1; c < model->columnCount(); ++c) {
         if (c <= subItems.size()) {
             auto* sub = new QStandardItem(subItems[c - 1]);

@@ -110,6 +110,8 @@ class VELListView : public QWidget {
     // item that claims it.
     QStandardItem* addItem(const QString& text, const QStringList& subItems, int large, int small);
     void setSubItems(QStandardItem* item, const QStringList& subItems);
+    // Widens the model to `needed` columns; columns no header shows stay hidden.
+    void growColumns(int needed);
     QStringList texts(QStandardItem* item) const;
     void removeItem(QStandardItem* item);
     void clearItems();

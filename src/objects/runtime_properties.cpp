@@ -68,13 +68,13 @@ Selector readSelector(Engine& e, const QString& text) {
     return s;
 }
 
-template <class Item, class Find>
-Item* pick(const Selector& s, Item* selected, Find byNumber, const QHash<QString, Item*>& keys) {
+template <class Item, class Selected, class Find>
+Item* pick(const Selector& s, Selected selected, Find byNumber, const QHash<QString, Item*>& keys) {
     switch (s.how) {
         case Selector::Number:
             return byNumber(s.number);
         case Selector::Selected:
-            return selected;
+            return selected();
         default:
             return keys.value(s.key);
     }
@@ -353,21 +353,23 @@ struct RunTimeProperties {
                     known = get ? result.has_value() : columnSet(v, c, itemWord, value, number);
                 }
             } else if (QStandardItem* it = pick<QStandardItem>(
-                           s, v->selected(), [v](int n) { return v->item(n); }, v->keys)) {
+                           s, [v] { return v->selected(); }, [v](int n) { return v->item(n); },
+                           v->keys)) {
                 found = true;
                 result = get ? itemGet(v, it, itemWord) : std::nullopt;
                 known = get ? result.has_value() : itemSet(v, it, itemWord, raw, value, number);
             }
         } else if (auto* t = qobject_cast<VELTreeView*>(o)) {
             if (QTreeWidgetItem* n = pick<QTreeWidgetItem>(
-                    s, t->selected(), [t](int k) { return t->node(k); }, t->keys)) {
+                    s, [t] { return t->selected(); }, [t](int k) { return t->node(k); }, t->keys)) {
                 found = true;
                 result = get ? nodeGet(t, n, itemWord) : std::nullopt;
                 known = get ? result.has_value() : nodeSet(t, n, itemWord, raw, value, number);
             }
         } else if (auto* bar = qobject_cast<VELToolbar*>(o)) {
             if (QToolButton* b = pick<QToolButton>(
-                    s, nullptr, [bar](int k) { return bar->button(k); }, bar->keys)) {
+                    s, [] { return static_cast<QToolButton*>(nullptr); },
+                    [bar](int k) { return bar->button(k); }, bar->keys)) {
                 found = true;
                 result = get ? buttonGet(bar, b, itemWord) : std::nullopt;
                 known = get ? result.has_value() : buttonSet(bar, b, itemWord, value, number);
