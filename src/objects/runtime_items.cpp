@@ -60,7 +60,10 @@ QObject* ObjectModel::runTimeKind(const KindEntry& kind, int n) {
     if (auto* tree = qobject_cast<VELTreeView*>(c)) {
         tree->images = newImageList(16, c);
         tree->setProperty("velDropMode", 1);
+        tree->viewport()->setAcceptDrops(true);
     }
+    // Trees and toolbars take dropped files from the start.
+    if (c->property("velDropMode").toInt() == 1) c->setAcceptDrops(true);
     if (qobject_cast<VELToolbar*>(c))
         c->setGeometry(0, 0, w->width(), c->height());
     else

@@ -6,12 +6,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMimeData>
 #include <QPainter>
 #include <QProcess>
 #include <QRawFont>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeView>
+#include <QUrl>
 #include <QtTest>
 
 #include "objects/runtime_controls.h"
@@ -25,6 +27,12 @@ namespace {
 // A procedure that shows its own name and the event object's name.
 QString proc(const QString& name) {
     return QStringLiteral("手順は　") + name + QStringLiteral("\n「") + name +
+           QStringLiteral("」＆このオブジェクト名を表示\n終わり\n");
+}
+
+// The same with a label of its own, for names that hold "＆".
+QString proc(const QString& name, const QString& label) {
+    return QStringLiteral("手順は　") + name + QStringLiteral("\n「") + label +
            QStringLiteral("」＆このオブジェクト名を表示\n終わり\n");
 }
 
@@ -58,6 +66,28 @@ QStringList fontconfigJapaneseFamilies() {
         for (const QString& f : line.split(u','))
             if (!f.trimmed().isEmpty()) families << f.trimmed();
     return families;
+}
+
+// Where a view draws the check box of an item shown in `rect`.
+QRect checkIndicator(QAbstractItemView* view, const QRect& rect) {
+    QStyleOptionViewItem option;
+    option.initFrom(view);
+    option.rect = rect;
+    option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+    return view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view);
+}
+
+void dropFiles(QWidget* target, const QStringList& files) {
+    auto* data = new QMimeData;
+    QList<QUrl> urls;
+    for (const QString& f : files) urls << QUrl::fromLocalFile(f);
+    data->setUrls(urls);
+    const QPoint at(5, 5);
+    QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    QDropEvent drop(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &drop);
+    delete data;
 }
 
 QImage glyphImage(const QFont& font, const QString& text) {
@@ -118,6 +148,12 @@ class ViewsTest : public QObject {
         QCOMPARE(tree->images->image(3).size(), QSize(16, 16));
         // The small picture of the icon file is its 16-pixel image: blue.
         QCOMPARE(tree->images->image(3).toImage().pixelColor(8, 8), QColor(Qt::blue));
+        // After clearing, nodes with pictures are added again.
+        rt.exec(QStringLiteral("ツリービュー１をクリア\n「d」をツリービュー１に「%1」で追加")
+                    .arg(png16_));
+        VERIFY_NO_ERRORS(rt);
+        QCOMPARE(tree->nodes.size(), 1);
+        QCOMPARE(rt.value(QStringLiteral("ツリービュー１の1番目の絵")), QStringLiteral("2"));
     }
 
     void aListViewLoadsLargeAndSmallPictures() {
@@ -223,8 +259,8 @@ class ViewsTest : public QObject {
         QCOMPARE(rt.takeMessages(),
                  QStringList{shown(QStringLiteral("リストビュー１の項目名前をクリック"),
                                    QStringLiteral("リストビュー１"))});
-        v->details->setFocus();
-        QTest::keyClick(v->details, Qt::Key_Space);
+        QTest::mouseClick(v->details->viewport(), Qt::LeftButton, {},
+                          checkIndicator(v->details, item).center());
         QCOMPARE(rt.value(QStringLiteral("リストビュー１の1番目のチェック")), QStringLiteral("1"));
         QVERIFY(rt.takeMessages().contains(
             shown(QStringLiteral("リストビュー１をチェック"), QStringLiteral("リストビュー１"))));
@@ -256,6 +292,36 @@ class ViewsTest : public QObject {
         QTest::keyClick(tree, Qt::Key_Left);
         QVERIFY(rt.takeMessages().contains(
             shown(QStringLiteral("ツリービュー１を折りたたむ"), QStringLiteral("ツリービュー１"))));
+    }
+
+    void nodeTicksAndDroppedFiles() {
+        Runtime rt;
+        rt.run(QStringLiteral("ウィンドウを作る\nツリービュー１を作る\nツールバー１を作る\n"
+                              "ツリービュー１の位置は、0，40\n"
+                              "ツリービュー１のチェックボックスは、1\n"
+                              "「果物」をツリービュー１に追加\n") +
+               proc(QStringLiteral("ツリービュー１をチェック")) +
+               proc(QStringLiteral("ツリービュー１にドラッグ＆ドロップ"), QStringLiteral("落")) +
+               proc(QStringLiteral("ツールバー１にドラッグ＆ドロップ"), QStringLiteral("落")));
+        VERIFY_NO_ERRORS(rt);
+        auto* tree = rt.widget<VELTreeView>(QStringLiteral("ツリービュー1"));
+        QVERIFY(QTest::qWaitForWindowExposed(tree->window()));
+        QVERIFY(tree->acceptDrops());
+        const QRect node = tree->visualItemRect(tree->node(1));
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                          checkIndicator(tree, node).center());
+        QCOMPARE(rt.value(QStringLiteral("ツリービュー１の1番目のチェック")),
+                 QStringLiteral("True"));
+        QVERIFY(rt.takeMessages().contains(
+            shown(QStringLiteral("ツリービュー１をチェック"), QStringLiteral("ツリービュー１"))));
+        dropFiles(tree->viewport(), {QStringLiteral("/tmp/a.txt"), QStringLiteral("/tmp/b.txt")});
+        QCOMPARE(rt.takeMessages(),
+                 QStringList{shown(QStringLiteral("落"), QStringLiteral("ツリービュー１"))});
+        QCOMPARE(rt.value(QStringLiteral("ドロップされたファイル")),
+                 QStringLiteral("/tmp/a.txt,/tmp/b.txt"));
+        dropFiles(rt.widget(QStringLiteral("ツールバー1")), {QStringLiteral("/tmp/c.txt")});
+        QCOMPARE(rt.takeMessages(),
+                 QStringList{shown(QStringLiteral("落"), QStringLiteral("ツールバー１"))});
     }
 
     void toolbarButtonsReportTheirNumberAndToggle() {
