@@ -180,6 +180,8 @@ class VELToolbar : public QWidget {
     void clearButtons();
     void relayout();
     QSize sizeHint() const override;
+    // The button that holds what does not fit, in its menu.
+    QToolButton* overflowButton() const { return overflow_; }
 
   protected:
     void resizeEvent(QResizeEvent*) override;

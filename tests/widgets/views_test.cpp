@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QMimeData>
 #include <QPainter>
 #include <QProcess>
@@ -351,6 +352,45 @@ class ViewsTest : public QObject {
         // Docked, it follows the window's width.
         bar->window()->resize(500, 300);
         QCOMPARE(bar->width(), 500);
+    }
+
+    void aNarrowToolbarOverflowsOrWraps() {
+        Runtime rt;
+        QString script = QStringLiteral(
+            "ウィンドウを作る\nウィンドウの大きさは、200，200\n"
+            "ツールバー１を作る\n");
+        for (int i = 1; i <= 8; ++i)
+            script += QStringLiteral("「ボタン%1」をツールバー１に追加\n").arg(i);
+        rt.run(script);
+        VERIFY_NO_ERRORS(rt);
+        auto* bar = rt.widget<VELToolbar>(QStringLiteral("ツールバー1"));
+        QVERIFY(QTest::qWaitForWindowExposed(bar->window()));
+        const int oneRow = bar->height();
+        QVERIFY(!bar->button(8)->isVisible());
+        QToolButton* overflow = bar->overflowButton();
+        QVERIFY(overflow && overflow->isVisible() && overflow->menu());
+        QVERIFY(!overflow->menu()->actions().isEmpty());
+        QCOMPARE(overflow->menu()->actions().last()->text(), QStringLiteral("ボタン8"));
+        rt.exec(QStringLiteral("ツールバー１の折り返しは、1"));
+        QVERIFY(!overflow->isVisible());
+        for (int i = 1; i <= 8; ++i) QVERIFY(bar->button(i)->isVisible());
+        QVERIFY(bar->height() > oneRow);
+        QVERIFY(bar->button(8)->geometry().bottom() < bar->height());
+    }
+
+    void picturesKeepTheirTransparency() {
+        const QString clear = dir_.filePath(QStringLiteral("clear.png"));
+        QVERIFY(convert({QStringLiteral("-size"), QStringLiteral("16x16"),
+                         QStringLiteral("xc:none"), QStringLiteral("-fill"), QStringLiteral("red"),
+                         QStringLiteral("-draw"), QStringLiteral("rectangle 4,4 11,11"), clear}));
+        Runtime rt;
+        rt.run(QStringLiteral("ツリービュー１を作る\n「a」をツリービュー１に「%1」で追加\n")
+                   .arg(clear));
+        VERIFY_NO_ERRORS(rt);
+        const QImage image =
+            rt.widget<VELTreeView>(QStringLiteral("ツリービュー1"))->images->image(2).toImage();
+        QCOMPARE(image.pixelColor(0, 0).alpha(), 0);
+        QCOMPARE(image.pixelColor(8, 8), QColor(Qt::red));
     }
 
     void twoListViewsRaiseTheirOwnKeys() {
