@@ -78,9 +78,17 @@ EventSet eventsOf(Kind k, bool graphical) {
 // the mouse and drops (their buttons report their own clicks).
 EventSet runTimeEventsOf(const QObject* o) {
     EventSet s;
+    // Progress bars and status bars raise no events.
+    if (o->inherits("QProgressBar") || o->inherits("vel::VELStatusBar")) return s;
     s.down = s.up = s.move = s.drops = true;
     s.guardedMove = false;
-    if (!o->inherits("vel::VELToolbar")) s.mouseClick = s.dbl = s.keys = true;
+    if (o->inherits("vel::VELTabStrip")) {
+        s.keys = true;
+    } else if (o->inherits("QSlider")) {
+        s.mouseClick = s.keys = true;
+    } else if (!o->inherits("vel::VELToolbar")) {
+        s.mouseClick = s.dbl = s.keys = true;
+    }
     return s;
 }
 

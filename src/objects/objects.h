@@ -319,6 +319,7 @@ class ObjectModel : public QObject, public ObjectLayer {
                     double number);
     bool runTimeCanSet(QObject* o, const QString& word);
     friend struct RunTimeProperties;
+    friend struct BarProperties;
 };
 
 // Captions and texts of controls, as the property words see them.

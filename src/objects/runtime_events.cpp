@@ -2,9 +2,12 @@
 // that every control reports: header clicks, ticks, expanding and collapsing.
 #include <QHeaderView>
 #include <QListView>
+#include <QSlider>
+#include <QTabBar>
 #include <QTreeView>
 
 #include "objects/objects.h"
+#include "objects/runtime_bars.h"
 #include "objects/runtime_controls.h"
 
 namespace vel {
@@ -43,6 +46,20 @@ void VELWindow::connectRunTime(QObject* control) {
             if (!tickChanged(it->data(kCheckedRole), now)) return;
             it->setData(now, kCheckedRole);
             raiseEvent(v, QStringLiteral("をチェック"));
+        });
+    } else if (auto* s = qobject_cast<QSlider*>(control)) {
+        connect(s, &QSlider::valueChanged, this, [this, s] {
+            raiseEvent(s, QStringLiteral("が変化"));
+            raiseEvent(s, QStringLiteral("が変化した"));
+        });
+        connect(s, &QSlider::sliderMoved, this,
+                [this, s] { raiseEvent(s, QStringLiteral("を移動")); });
+    } else if (auto* tabs = qobject_cast<VELTabStrip*>(control)) {
+        forwardInner(tabs->bar, control, this);
+        connect(tabs->bar, &QTabBar::tabBarClicked, this, [this, tabs](int i) {
+            if (i >= 0)
+                raiseEvent(tabs, QStringLiteral("の") + QString::number(i + 1) +
+                                     QStringLiteral("番目のタブをクリック"));
         });
     } else if (auto* t = qobject_cast<VELTreeView*>(control)) {
         t->viewport()->setAttribute(Qt::WA_NoMousePropagation);

@@ -4,17 +4,21 @@
 #include <QLabel>
 #include <QListView>
 #include <QListWidget>
+#include <QProgressBar>
+#include <QSlider>
+#include <QTabBar>
 #include <QToolButton>
 #include <QTreeView>
 
 #include "graphics/graphics.h"
 #include "objects/adding.h"
+#include "objects/runtime_bars.h"
 #include "objects/runtime_controls.h"
 
 namespace vel {
 
 bool isBuiltRunTimeKind(const KindEntry& k) {
-    return k.kind == Kind::RunTime && k.counterSlot >= 1 && k.counterSlot <= 3;
+    return k.kind == Kind::RunTime && k.counterSlot >= 1 && k.counterSlot <= 7;
 }
 
 namespace {
@@ -25,6 +29,30 @@ QWidget* makeRunTimeWidget(int slot, VELWindow* w) {
             return new VELListView(w);
         case 2:
             return new VELTreeView(w);
+        case 4: {
+            auto* p = new QProgressBar(w);
+            p->setRange(0, 100);
+            p->setValue(0);
+            p->resize(150, 20);
+            return p;
+        }
+        case 5: {
+            auto* s = new QSlider(Qt::Horizontal, w);
+            s->setRange(0, 10);
+            s->setPageStep(5);
+            s->setSingleStep(1);
+            s->setTickInterval(1);
+            s->setTickPosition(QSlider::TicksBelow);
+            s->resize(150, 30);
+            return s;
+        }
+        case 6: {
+            auto* tabs = new VELTabStrip(w);
+            tabs->setProperty("velDropMode", 1);
+            return tabs;
+        }
+        case 7:
+            return new VELStatusBar(w);
         default: {
             auto* bar = new VELToolbar(w);
             // Docked at the top and accepting dropped files.
@@ -66,6 +94,8 @@ QObject* ObjectModel::runTimeKind(const KindEntry& kind, int n) {
     if (c->property("velDropMode").toInt() == 1) c->setAcceptDrops(true);
     if (qobject_cast<VELToolbar*>(c))
         c->setGeometry(0, 0, w->width(), c->height());
+    else if (qobject_cast<VELStatusBar*>(c))
+        c->setGeometry(0, w->height() - c->height(), w->width(), c->height());
     else
         c->move(drawingPosition(w));
     QPointer<VELWindow> window(w);
@@ -77,6 +107,7 @@ QObject* ObjectModel::runTimeKind(const KindEntry& kind, int n) {
     if (auto* v = qobject_cast<VELListView*>(c)) v->host = host;
     if (auto* v = qobject_cast<VELTreeView*>(c)) v->host = host;
     if (auto* v = qobject_cast<VELToolbar*>(c)) v->host = host;
+    if (auto* v = qobject_cast<VELTabStrip*>(c)) v->host = host;
     w->watch(c);
     engine.currentObject = c;
     return c;
@@ -264,6 +295,11 @@ int addItemTo(ObjectModel& m, QObject* o, const QString& place, const QString& t
         r = addToolbarButton(m, bar, text, spec);
     } else if (auto* view = qobject_cast<VELListView*>(o)) {
         r = addToListView(m, view, text, spec, role);
+    } else if (auto* tabs = qobject_cast<VELTabStrip*>(o)) {
+        tabs->bar->addTab(text);
+        tabs->relayout();
+    } else if (auto* status = qobject_cast<VELStatusBar*>(o)) {
+        status->addPanel(text);
     } else if (auto* tree = qobject_cast<VELTreeView*>(o)) {
         if (role == QStringLiteral("絵")) {
             bool reported = false;
@@ -297,6 +333,10 @@ bool clearRunTimeControl(ObjectModel& m, QObject* o) {
         if (view->small) view->small->deleteLater();
         view->large = m.newImageList(32, view);
         view->small = m.newImageList(16, view);
+    } else if (auto* tabs = qobject_cast<VELTabStrip*>(o)) {
+        while (tabs->bar->count() > 0) tabs->bar->removeTab(0);
+    } else if (auto* status = qobject_cast<VELStatusBar*>(o)) {
+        status->clearPanels();
     } else if (auto* tree = qobject_cast<VELTreeView*>(o)) {
         // A fresh list, so that later nodes with pictures are added again.
         tree->clearNodes();

@@ -7,6 +7,7 @@
 #include <QTreeView>
 
 #include "objects/adding.h"
+#include "objects/runtime_bars.h"
 #include "objects/runtime_controls.h"
 
 namespace vel {
@@ -601,6 +602,7 @@ bool ObjectModel::runTimeCanSet(QObject* o, const QString& word) {
                                        QStringLiteral("見た目"),   QStringLiteral("説明"),
                                        QStringLiteral("絵"),       QStringLiteral("情報"),
                                        QStringLiteral("有効"),     QStringLiteral("表示")};
+    if (isBarControl(o)) return BarProperties{*this, engine}.canSet(o, word);
     const int cut = findTopLevel(0, word, QStringLiteral("の"));
     if (cut > 0) {
         QString itemWord = word.mid(cut);
@@ -619,6 +621,7 @@ bool ObjectModel::runTimeCanSet(QObject* o, const QString& word) {
 }
 
 std::optional<QString> ObjectModel::runTimeGet(QObject* o, const QString& word) {
+    if (isBarControl(o)) return BarProperties{*this, engine}.get(o, word);
     RunTimeProperties p{*this, engine};
     if (findTopLevel(0, word, QStringLiteral("の")) > 0)
         return p.item(o, word, true, QString(), QString(), 0);
@@ -645,6 +648,7 @@ std::optional<QString> ObjectModel::runTimeGet(QObject* o, const QString& word) 
 
 bool ObjectModel::runTimeSet(QObject* o, const QString& word, const QString& raw,
                              const QString& value, double number) {
+    if (isBarControl(o)) return BarProperties{*this, engine}.set(o, word, raw, value, number);
     RunTimeProperties p{*this, engine};
     if (findTopLevel(0, word, QStringLiteral("の")) > 0) {
         p.item(o, word, false, raw, value, number);
