@@ -156,14 +156,14 @@ void VELStatusBar::relayout() {
         else if (p.autoSize == 2)
             fixed += std::max(p.minWidth, p.label->sizeHint().width());
         else
-            fixed += std::max(p.minWidth, p.label->width());
+            fixed += std::max(p.minWidth, p.width);
     }
     const int spare = std::max(0, width() - fixed);
     int x = 0;
     for (Panel& p : panels) {
         int w = p.autoSize == 1   ? std::max(p.minWidth, springs ? spare / springs : 0)
                 : p.autoSize == 2 ? std::max(p.minWidth, p.label->sizeHint().width())
-                                  : std::max(p.minWidth, p.label->width());
+                                  : std::max(p.minWidth, p.width);
         p.label->setGeometry(x, 0, w, height());
         static const Qt::Alignment align[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
         p.label->setAlignment(align[std::clamp(p.alignment, 0, 2)] | Qt::AlignVCenter);
@@ -335,7 +335,7 @@ bool panelSet(VELStatusBar* bar, VELStatusBar::Panel& p, const QString& w, const
     } else if (w == QStringLiteral("種類")) {
         bar->setStyleOf(p, v);
     } else if (w == QStringLiteral("幅")) {
-        p.label->resize(std::max(0, v), p.label->height());
+        p.width = std::max(0, v);
     } else if (w == QStringLiteral("最小幅")) {
         p.minWidth = std::max(0, v);
     } else if (w == QStringLiteral("立体表示")) {

@@ -22,7 +22,7 @@ class VELStatusBar : public QWidget {
     explicit VELStatusBar(QWidget* parent);
     struct Panel {
         QLabel* label;
-        int style = 0, minWidth = 10, bevel = 1, autoSize = 0, alignment = 0;
+        int style = 0, width = 96, minWidth = 10, bevel = 1, autoSize = 0, alignment = 0;
     };
     QList<Panel> panels;
     Panel* panel(int n) { return n >= 1 && n <= panels.size() ? &panels[n - 1] : nullptr; }
