@@ -1,0 +1,137 @@
+// Sliders, tab strips and status bars as real widgets: keys and drags on a
+// slider, clicks on tabs, and a status bar's clock grabbed offscreen.
+#include <QLabel>
+#include <QProcess>
+#include <QSlider>
+#include <QTabBar>
+#include <QtTest>
+
+#include "objects/runtime_bars.h"
+#include "objects_harness.h"
+
+using namespace vel;
+using vel::testing::Runtime;
+
+namespace {
+
+QString proc(const QString& name) {
+    return QStringLiteral("手順は　") + name + QStringLiteral("\n「") + name +
+           QStringLiteral("」＆このオブジェクト名を表示\n終わり\n");
+}
+
+}  // namespace
+
+class BarsTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void sliderKeysAndDragsReportChangesInOrder() {
+        Runtime rt;
+        rt.run(QStringLiteral("ウィンドウを作る\nスライダ１を作る\nスライダ１の位置は、0，0\n"
+                              "スライダ１の大きさは、200，30\n") +
+               proc(QStringLiteral("スライダ１が変化")) +
+               proc(QStringLiteral("スライダ１が変化した")) +
+               proc(QStringLiteral("スライダ１を移動")));
+        VERIFY_NO_ERRORS(rt);
+        auto* s = rt.widget<QSlider>(QStringLiteral("スライダ1"));
+        QVERIFY(QTest::qWaitForWindowExposed(s->window()));
+        QTest::keyClick(s, Qt::Key_Right);
+        QCOMPARE(rt.value(QStringLiteral("スライダ１の数字")), QStringLiteral("1"));
+        QCOMPARE(rt.takeMessages(),
+                 (QStringList{QStringLiteral("スライダ１が変化スライダ１"),
+                              QStringLiteral("スライダ１が変化したスライダ１")}));
+        QTest::keyClick(s, Qt::Key_PageUp);
+        QCOMPARE(rt.value(QStringLiteral("スライダ１の数字")), QStringLiteral("6"));
+        rt.takeMessages();
+        // Dragging the handle to the right end moves it, then changes it.
+        QStyleOptionSlider option;
+        option.initFrom(s);
+        option.orientation = Qt::Horizontal;
+        option.minimum = s->minimum();
+        option.maximum = s->maximum();
+        option.sliderPosition = s->value();
+        option.sliderValue = s->value();
+        option.subControls = QStyle::SC_SliderHandle;
+        const QRect handle =
+            s->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, s);
+        QTest::mousePress(s, Qt::LeftButton, {}, handle.center());
+        QTest::mouseMove(s, QPoint(s->width() - 2, handle.center().y()));
+        QTest::mouseRelease(s, Qt::LeftButton, {}, QPoint(s->width() - 2, handle.center().y()));
+        QCOMPARE(rt.value(QStringLiteral("スライダ１の数字")), QStringLiteral("10"));
+        const QStringList seen = rt.takeMessages();
+        QVERIFY2(seen.contains(QStringLiteral("スライダ１を移動スライダ１")),
+                 qPrintable(seen.join(u'|')));
+        const auto changed = seen.indexOf(QStringLiteral("スライダ１が変化スライダ１"));
+        QVERIFY(changed >= 0);
+        QCOMPARE(seen.value(changed + 1), QStringLiteral("スライダ１が変化したスライダ１"));
+    }
+
+    void tabClicksNameTheTab() {
+        Runtime rt;
+        rt.run(QStringLiteral("ウィンドウを作る\nタブ１を作る\nタブ１の位置は、0，0\n"
+                              "「一般」をタブ１に追加\n「詳細」をタブ１に追加\n") +
+               proc(QStringLiteral("タブ１の2番目のタブをクリック")) +
+               proc(QStringLiteral("タブ１の1番目のタブをクリック")));
+        VERIFY_NO_ERRORS(rt);
+        auto* tabs = rt.widget<VELTabStrip>(QStringLiteral("タブ1"));
+        QVERIFY(QTest::qWaitForWindowExposed(tabs->window()));
+        QTest::mouseClick(tabs->bar, Qt::LeftButton, {}, tabs->bar->tabRect(1).center());
+        QCOMPARE(rt.takeMessages(),
+                 QStringList{QStringLiteral("タブ１の2番目のタブをクリックタブ１")});
+        QCOMPARE(rt.value(QStringLiteral("タブ１の選択")), QStringLiteral("詳細"));
+        QTest::mouseClick(tabs->bar, Qt::LeftButton, {}, tabs->bar->tabRect(0).center());
+        QCOMPARE(rt.takeMessages(),
+                 QStringList{QStringLiteral("タブ１の1番目のタブをクリックタブ１")});
+        // The client area lies below the tabs, inside the strip.
+        QCOMPARE(rt.value(QStringLiteral("タブ１の中の縦")), QString::number(tabs->bar->height()));
+    }
+
+    void theStatusBarClockShowsTheTime() {
+        Runtime rt;
+        rt.run(
+            QStringLiteral("ウィンドウを作る\nステータスバー１を作る\n"
+                           "「時間」をステータスバー１に追加\n「日付」をステータスバー１に追加\n"));
+        VERIFY_NO_ERRORS(rt);
+        auto* bar = rt.widget<VELStatusBar>(QStringLiteral("ステータスバー1"));
+        QVERIFY(QTest::qWaitForWindowExposed(bar->window()));
+        // Docked at the bottom, across the window.
+        QCOMPARE(bar->geometry().bottom(), bar->window()->height() - 1);
+        QCOMPARE(bar->width(), bar->window()->width());
+        QProcess date;
+        date.start(QStringLiteral("date"), {QStringLiteral("+%H:%M")});
+        QVERIFY(date.waitForFinished(10000));
+        const QString now = QString::fromLatin1(date.readAllStandardOutput()).trimmed();
+        const QString shown = bar->panel(2)->label->text();
+        // The minute may turn between the two readings.
+        QVERIFY2(
+            shown == now || QTime::fromString(shown, QStringLiteral("HH:mm"))
+                                    .secsTo(QTime::fromString(now, QStringLiteral("HH:mm"))) == 60,
+            qPrintable(shown + QStringLiteral(" / ") + now));
+        QCOMPARE(bar->panel(3)->label->text(),
+                 QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd")));
+        // The panel shows the text: its pixels are the ones a label with that
+        // text draws.
+        QLabel same(shown);
+        same.setFrameShape(QFrame::Panel);
+        same.setFrameShadow(QFrame::Sunken);
+        same.setFont(bar->panel(2)->label->font());
+        same.setAlignment(bar->panel(2)->label->alignment());
+        same.resize(bar->panel(2)->label->size());
+        // Only what the label itself paints, on white.
+        const auto rgb = [](QWidget* w) {
+            QImage image(w->size(), QImage::Format_RGB32);
+            image.fill(Qt::white);
+            w->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+            return image;
+        };
+        same.setPalette(bar->panel(2)->label->palette());
+        QCOMPARE(rgb(bar->panel(2)->label), rgb(&same));
+        QLabel other(QStringLiteral("00:00"));
+        other.setFont(same.font());
+        other.resize(same.size());
+        other.setPalette(same.palette());
+        QVERIFY(rgb(bar->panel(2)->label) != rgb(&other));
+    }
+};
+
+QTEST_MAIN(BarsTest)
+#include "bars_test.moc"
