@@ -125,7 +125,11 @@ class BarsTest : public QObject {
         };
         same.setPalette(bar->panel(2)->label->palette());
         QCOMPARE(rgb(bar->panel(2)->label), rgb(&same));
-        QLabel other(QStringLiteral("00:00"));
+        QLabel other(shown == QStringLiteral("00:00") ? QStringLiteral("00:01")
+                                                      : QStringLiteral("00:00"));
+        other.setFrameShape(QFrame::Panel);
+        other.setFrameShadow(QFrame::Sunken);
+        other.setAlignment(same.alignment());
         other.setFont(same.font());
         other.resize(same.size());
         other.setPalette(same.palette());
