@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 
 #include "objects/runtime_controls.h"
+#include "objects/runtime_grid.h"
 
 namespace vel {
 
@@ -38,6 +39,10 @@ QObject* addTarget(ObjectModel& m, const QString& target, QString* place) {
 // Each part of a whole list goes to AddItemTo in order, until one fails.
 void addWholeList(ObjectModel& m, QObject* o, const QString& place, const QString& list,
                   const QString& spec) {
+    if (auto* grid = qobject_cast<VELGrid*>(o)) {
+        grid->addList(list);
+        return;
+    }
     if (auto* view = qobject_cast<VELListView*>(o)) {
         if (addListViewItems(m, view, list, spec, true) == AddResult::Failed)
             m.engine.reportError(999, kStyleWarning);

@@ -320,6 +320,7 @@ class ObjectModel : public QObject, public ObjectLayer {
     bool runTimeCanSet(QObject* o, const QString& word);
     friend struct RunTimeProperties;
     friend struct BarProperties;
+    friend struct GridProperties;
 };
 
 // Captions and texts of controls, as the property words see them.

@@ -2,6 +2,7 @@
 // that every control reports: header clicks, ticks, expanding and collapsing.
 #include <QHeaderView>
 #include <QListView>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTabBar>
 #include <QTreeView>
@@ -9,6 +10,7 @@
 #include "objects/objects.h"
 #include "objects/runtime_bars.h"
 #include "objects/runtime_controls.h"
+#include "objects/runtime_grid.h"
 
 namespace vel {
 
@@ -47,6 +49,15 @@ void VELWindow::connectRunTime(QObject* control) {
             it->setData(now, kCheckedRole);
             raiseEvent(v, QStringLiteral("をチェック"));
         });
+    } else if (auto* g = qobject_cast<VELGrid*>(control)) {
+        connect(g, &QTableWidget::currentCellChanged, this, [this, g] {
+            raiseEvent(g, QStringLiteral("のセルを移動前"));
+            raiseEvent(g, QStringLiteral("のセルを移動"));
+        });
+        connect(g, &QTableWidget::itemSelectionChanged, this,
+                [this, g] { raiseEvent(g, QStringLiteral("が変化")); });
+        connect(g->verticalScrollBar(), &QScrollBar::valueChanged, this,
+                [this, g] { raiseEvent(g, QStringLiteral("を移動")); });
     } else if (auto* s = qobject_cast<QSlider*>(control)) {
         connect(s, &QSlider::valueChanged, this, [this, s] {
             raiseEvent(s, QStringLiteral("が変化"));

@@ -14,11 +14,13 @@
 #include "objects/adding.h"
 #include "objects/runtime_bars.h"
 #include "objects/runtime_controls.h"
+#include "objects/runtime_grid.h"
 
 namespace vel {
 
 bool isBuiltRunTimeKind(const KindEntry& k) {
-    return k.kind == Kind::RunTime && k.counterSlot >= 1 && k.counterSlot <= 7;
+    return k.kind == Kind::RunTime &&
+           ((k.counterSlot >= 1 && k.counterSlot <= 7) || k.counterSlot == 11);
 }
 
 namespace {
@@ -53,6 +55,11 @@ QWidget* makeRunTimeWidget(int slot, VELWindow* w) {
         }
         case 7:
             return new VELStatusBar(w);
+        case 11: {
+            auto* grid = new VELGrid(w);
+            grid->setProperty("velDropMode", 1);
+            return grid;
+        }
         default: {
             auto* bar = new VELToolbar(w);
             // Docked at the top and accepting dropped files.
@@ -295,6 +302,8 @@ int addItemTo(ObjectModel& m, QObject* o, const QString& place, const QString& t
         r = addToolbarButton(m, bar, text, spec);
     } else if (auto* view = qobject_cast<VELListView*>(o)) {
         r = addToListView(m, view, text, spec, role);
+    } else if (auto* grid = qobject_cast<VELGrid*>(o)) {
+        grid->addLine(text);
     } else if (auto* tabs = qobject_cast<VELTabStrip*>(o)) {
         tabs->bar->addTab(text);
         tabs->relayout();
@@ -333,6 +342,8 @@ bool clearRunTimeControl(ObjectModel& m, QObject* o) {
         if (view->small) view->small->deleteLater();
         view->large = m.newImageList(32, view);
         view->small = m.newImageList(16, view);
+    } else if (auto* grid = qobject_cast<VELGrid*>(o)) {
+        grid->clearCells();
     } else if (auto* tabs = qobject_cast<VELTabStrip*>(o)) {
         while (tabs->bar->count() > 0) tabs->bar->removeTab(0);
     } else if (auto* status = qobject_cast<VELStatusBar*>(o)) {
