@@ -240,7 +240,7 @@ std::optional<QString> GridProperties::get(VELGrid* g, const QString& w) {
     if (w == QStringLiteral("セルの絵")) return it->data(Qt::UserRole + 1).toString();
     const QRect rect = g->visualRect(g->model()->index(r, c));
     if (w == QStringLiteral("選択セルの大きさ"))
-        return QStringLiteral("%1,%2").arg(rect.width() - 1).arg(rect.height() - 1);
+        return QStringLiteral("%1,%2").arg(g->columnWidth(c) - 1).arg(g->rowHeight(r) - 1);
     if (w == QStringLiteral("選択セルの位置")) {
         const QPoint at = g->viewport()->mapTo(g->window(), rect.topLeft());
         return QStringLiteral("%1,%2").arg(at.x()).arg(at.y());
