@@ -43,13 +43,17 @@ VELGrid::VELGrid(QWidget* parent) : QTableWidget(parent) {
     styleFixed();
     setCurrentCell(1, 1);
     resize(240, 120);
-    connect(this, &QTableWidget::itemSelectionChanged, this, [this] {
+    // The user's selection runs from the current cell to its far corner;
+    // the current cell may move after the selection did, or before.
+    const auto sync = [this] {
         const QList<QTableWidgetSelectionRange> ranges = selectedRanges();
         if (ranges.isEmpty()) return;
         const QTableWidgetSelectionRange& r = ranges.first();
         selEndColumn = r.leftColumn() == col() ? r.rightColumn() : r.leftColumn();
         selEndRow = r.topRow() == row() ? r.bottomRow() : r.topRow();
-    });
+    };
+    connect(this, &QTableWidget::itemSelectionChanged, this, sync);
+    connect(this, &QTableWidget::currentCellChanged, this, sync);
 }
 
 QTableWidgetItem* VELGrid::cell(int c, int r) {

@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QSlider>
 #include <QTabBar>
+#include <QTableWidget>
 #include <QtTest>
 
 #include "objects/runtime_bars.h"
@@ -63,6 +64,49 @@ class BarsTest : public QObject {
         const auto changed = seen.indexOf(QStringLiteral("スライダ１が変化スライダ１"));
         QVERIFY(changed >= 0);
         QCOMPARE(seen.value(changed + 1), QStringLiteral("スライダ１が変化したスライダ１"));
+    }
+
+    void gridClicksKeysAndDragSelection() {
+        Runtime rt;
+        rt.run(QStringLiteral("ウィンドウを作る\n表１を作る\n表１の位置は、0，0\n"
+                              "表１の大きさは、300，200\n"
+                              "表１の一覧は、「b,2」＆改行＆「a,10」＆改行＆「c,1」\n") +
+               proc(QStringLiteral("表１をクリック")) +
+               proc(QStringLiteral("表１をダブルクリック")) +
+               proc(QStringLiteral("表１のセルを移動前")) +
+               proc(QStringLiteral("表１のセルを移動")) + proc(QStringLiteral("表１に入力")));
+        VERIFY_NO_ERRORS(rt);
+        auto* grid = rt.widget<QTableWidget>(QStringLiteral("表1"));
+        QVERIFY(QTest::qWaitForWindowExposed(grid->window()));
+        rt.takeMessages();
+        const auto at = [grid](int c, int r) {
+            return grid->visualRect(grid->model()->index(r, c)).center();
+        };
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at(1, 1));
+        QCOMPARE(rt.takeMessages(), (QStringList{QStringLiteral("表１のセルを移動前表１"),
+                                                 QStringLiteral("表１のセルを移動表１"),
+                                                 QStringLiteral("表１をクリック表１")}));
+        QCOMPARE(rt.value(QStringLiteral("表１の内容")), QStringLiteral("b"));
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at(1, 1));
+        QVERIFY(rt.takeMessages().contains(QStringLiteral("表１をダブルクリック表１")));
+        QTest::keyClick(grid, Qt::Key_X);
+        QVERIFY(rt.takeMessages().contains(QStringLiteral("表１に入力表１")));
+        // Drag from column 1 row 1 to column 2 row 3: the selection.
+        QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, at(1, 1));
+        QTest::mouseMove(grid->viewport(), at(2, 2));
+        QTest::mouseMove(grid->viewport(), at(2, 3));
+        QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, at(2, 3));
+        QCOMPARE(rt.value(QStringLiteral("表１の選択一覧")), QStringLiteral("b,2\r\na,10\r\nc,1"));
+        rt.exec(QStringLiteral("表１のソートは、「昇順」"));
+        QCOMPARE(rt.value(QStringLiteral("表１の一覧")), QStringLiteral("a,10\r\nb,2\r\nc,1"));
+        // Column 2 alone as the key, numbers compared as numbers.
+        QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, at(2, 1));
+        QTest::mouseMove(grid->viewport(), at(2, 3));
+        QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, at(2, 3));
+        rt.exec(QStringLiteral("表１のソートは、2"));
+        QCOMPARE(rt.value(QStringLiteral("表１の一覧")), QStringLiteral("a,10\r\nb,2\r\nc,1"));
+        rt.exec(QStringLiteral("表１のソートは、7"));
+        QCOMPARE(rt.value(QStringLiteral("表１の一覧")), QStringLiteral("c,1\r\na,10\r\nb,2"));
     }
 
     void tabClicksNameTheTab() {
