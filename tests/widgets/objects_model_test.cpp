@@ -83,7 +83,7 @@ class ObjectModelTest : public QObject {
 
     void runTimeKindsAreNotBuiltYet() {
         Runtime rt;
-        rt.run(QStringLiteral("ステータスバー1を作る\n表1を作る\nほげ1を作る\n"));
+        rt.run(QStringLiteral("ブラウザ1を作る\n拡張テキスト1を作る\nほげ1を作る\n"));
         QCOMPARE(rt.host.errors.size(), 3);
         for (const QString& e : rt.host.errors)
             QVERIFY(e.contains(QStringLiteral("エラー番号103")));
