@@ -1,4 +1,4 @@
-// Measures list views and trees: filling them through the language beside a
+// Measures list views, trees and grids: filling them through the language beside a
 // plain Qt program filling the same model, and item lookups by key and by
 // number at 1,000 and at 10,000 items. Prints one line per measurement.
 #include <QApplication>
@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QListView>
 #include <QStandardItemModel>
+#include <QTableWidget>
 #include <QTreeWidget>
 #include <cstdio>
 
@@ -111,6 +112,43 @@ struct Velmora {
     }
 };
 
+// A 1,000 × 20 grid filled through "一覧" and read back, and 1,000 line adds,
+// beside a plain QTableWidget given the same cells.
+void gridBench() {
+    QStringList lines;
+    for (int r = 0; r < 1000; ++r) {
+        QStringList cells;
+        for (int c = 0; c < 20; ++c) cells << QString::number(r * 20 + c);
+        lines << cells.join(u',');
+    }
+    for (const int rows : {250, 1000}) {
+        Velmora v;
+        v.engine.runComnd(QStringLiteral("表1を作る"));
+        v.engine.setVariable(QStringLiteral("表"), lines.mid(0, rows).join(QStringLiteral("\r\n")));
+        const double fill = v.run(QStringLiteral("表1の一覧は、表"));
+        QElapsedTimer t;
+        t.start();
+        QTableWidget plain(rows + 1, 21);
+        for (int r = 0; r < rows; ++r) {
+            const QStringList cells = lines[r].split(u',');
+            for (int c = 0; c < 20; ++c)
+                plain.setItem(r + 1, c + 1, new QTableWidgetItem(cells[c]));
+        }
+        const double plainFill = ms(t);
+        std::printf("grid, %d x 20 through 一覧: %.1f ms (plain Qt %.1f ms, %.2fx)\n", rows, fill,
+                    plainFill, fill / plainFill);
+        std::printf("grid, %d x 20 read back through 一覧: %.1f ms\n", rows,
+                    v.run(QStringLiteral("全部は、表1の一覧")));
+    }
+    Velmora v;
+    v.engine.runComnd(QStringLiteral("表1を作る"));
+    v.engine.setVariable(QStringLiteral("行"), lines[0]);
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < 1000; ++i) v.engine.runComnd(QStringLiteral("行を表1に追加"));
+    std::printf("grid, 1,000 line adds of 20 cells: %.1f ms\n", ms(t));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -131,6 +169,8 @@ int main(int argc, char** argv) {
         std::printf("  1,000 lookups by number at %d items: %.2f us each\n", n,
                     v.lookups(QStringLiteral("リストビュー1の%1番目の内容").arg(n / 2)));
     }
+
+    gridBench();
 
     Velmora v;
     QStringList parents, children;

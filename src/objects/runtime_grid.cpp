@@ -115,12 +115,20 @@ void VELGrid::setAlignmentNumber(int c, int r, int n) {
 
 void VELGrid::fill(const QString& list) {
     const QStringList lines = list.split(kCrLf);
+    std::vector<QStringList> rows;
+    rows.reserve(lines.size());
+    qsizetype widest = 0;
+    for (const QString& line : lines) {
+        rows.push_back(cellsOf(line));
+        widest = std::max(widest, rows.back().size());
+    }
+    // The grid grows once, to what the whole value needs.
+    if (rowCount() <= lines.size()) setRowCount(static_cast<int>(lines.size()) + 1);
+    if (columnCount() <= widest) setColumnCount(static_cast<int>(widest) + 1);
     int lastColumn = col();
-    for (int k = 0; k < lines.size(); ++k) {
-        const QStringList cells = cellsOf(lines[k]);
-        if (rowCount() <= k + 1) setRowCount(k + 2);
-        if (columnCount() <= cells.size()) setColumnCount(static_cast<int>(cells.size()) + 1);
-        for (int c = 0; c < cells.size(); ++c) setText(c + 1, k + 1, cells[c]);
+    for (size_t k = 0; k < rows.size(); ++k) {
+        const QStringList& cells = rows[k];
+        for (int c = 0; c < cells.size(); ++c) setText(c + 1, static_cast<int>(k) + 1, cells[c]);
         lastColumn = static_cast<int>(cells.size());
     }
     styleFixed();
