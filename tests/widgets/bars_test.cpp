@@ -5,6 +5,7 @@
 #include <QSlider>
 #include <QTabBar>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include "objects/runtime_bars.h"
@@ -107,6 +108,28 @@ class BarsTest : public QObject {
         QCOMPARE(rt.value(QStringLiteral("表１の一覧")), QStringLiteral("a,10\r\nb,2\r\nc,1"));
         rt.exec(QStringLiteral("表１のソートは、7"));
         QCOMPARE(rt.value(QStringLiteral("表１の一覧")), QStringLiteral("c,1\r\na,10\r\nb,2"));
+    }
+
+    void aCellPictureShowsInTheCell() {
+        QTemporaryDir dir;
+        const QString red = dir.filePath(QStringLiteral("red.png"));
+        QProcess convert;
+        convert.start(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("16x16"),
+                                                  QStringLiteral("xc:red"), red});
+        QVERIFY(convert.waitForFinished(20000) && convert.exitCode() == 0);
+        Runtime rt;
+        rt.run(QStringLiteral("表１を作る\n表１のセルの絵は、「%1」\n").arg(red));
+        VERIFY_NO_ERRORS(rt);
+        auto* grid = rt.widget<QTableWidget>(QStringLiteral("表1"));
+        QCOMPARE(rt.value(QStringLiteral("表１のセルの絵")), red);
+        const QIcon icon = grid->item(1, 1)->icon();
+        QVERIFY(!icon.isNull());
+        QCOMPARE(icon.pixmap(16, 16).toImage().pixelColor(8, 8), QColor(Qt::red));
+        // A picture that cannot be loaded is reported and records nothing.
+        rt.exec(QStringLiteral("表１のセルの縦は、0\n表１のセルの絵は、「%1」")
+                    .arg(dir.filePath(QStringLiteral("missing.png"))));
+        QCOMPARE(rt.host.errors.size(), 1);
+        QCOMPARE(rt.value(QStringLiteral("表１のセルの絵")), QString());
     }
 
     void tabClicksNameTheTab() {
