@@ -64,6 +64,28 @@ int numberedWord(Engine& e, const QString& word, QString* rest) {
     return static_cast<qint16>(toInt32(e.evaluateNumber(word.left(at))));
 }
 
+// Tells of each press of the Insert key once: to the widget that receives it
+// first (the focused one, or a window without one), not to its parents.
+class InsertKeyWatch : public QObject {
+  public:
+    InsertKeyWatch(QObject* parent, std::function<void()> pressed)
+        : QObject(parent), pressed_(std::move(pressed)) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Insert || key->isAutoRepeat()) return false;
+        QWidget* focus = QApplication::focusWidget();
+        auto* w = static_cast<QWidget*>(watched);
+        if (w == focus || (!focus && w->isWindow())) pressed_();
+        return false;
+    }
+
+  private:
+    std::function<void()> pressed_;
+};
+
 }  // namespace
 
 bool isBarControl(const QObject* o) {
@@ -80,7 +102,10 @@ VELStatusBar::VELStatusBar(QWidget* parent) : QWidget(parent) {
     clock_->start();
     if (parent) parent->installEventFilter(this);
     // The insert panel follows the Insert key pressed in any of our windows.
-    qApp->installEventFilter(this);
+    qApp->installEventFilter(new InsertKeyWatch(this, [this] {
+        insertMode_ = !insertMode_;
+        refresh();
+    }));
     setProperty("velAlign", 2);
     resize(parent ? parent->width() : 200, 22);
     addPanel(QString());
@@ -176,15 +201,6 @@ void VELStatusBar::resizeEvent(QResizeEvent*) {
 }
 
 bool VELStatusBar::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Insert && watched->isWidgetType() &&
-        !static_cast<QKeyEvent*>(event)->isAutoRepeat()) {
-        // One key press reaches several filters on its way; count it once.
-        static QEvent* last = nullptr;
-        if (last != event) insertMode_ = !insertMode_;
-        last = event;
-        refresh();
-    }
     if (watched == parentWidget() && event->type() == QEvent::Resize) {
         QWidget* area = parentWidget();
         if (property("velAlign").toInt() == 2)

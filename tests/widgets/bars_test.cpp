@@ -175,6 +175,14 @@ class BarsTest : public QObject {
             qPrintable(shown + QStringLiteral(" / ") + now));
         QCOMPARE(bar->panel(3)->label->text(),
                  QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd")));
+        // The insert panel follows the Insert key pressed in our windows.
+        rt.exec(QStringLiteral("「インサートキー」をステータスバー１に追加"));
+        QLabel* insert = bar->panel(4)->label;
+        QVERIFY(!insert->isEnabled());
+        QTest::keyClick(bar->window(), Qt::Key_Insert);
+        QVERIFY(insert->isEnabled());
+        QTest::keyClick(bar->window(), Qt::Key_Insert);
+        QVERIFY(!insert->isEnabled());
         // The panel shows the text: its pixels are the ones a label with that
         // text draws.
         QLabel same(shown);
