@@ -4,6 +4,7 @@
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QScrollBar>
 #include <algorithm>
 
 #include "graphics/graphics.h"
@@ -54,6 +55,69 @@ VELGrid::VELGrid(QWidget* parent) : QTableWidget(parent) {
     };
     connect(this, &QTableWidget::itemSelectionChanged, this, sync);
     connect(this, &QTableWidget::currentCellChanged, this, sync);
+    makeFrozenViews();
+}
+
+// Three views of the same model lie over the cells: row 0 (scrolling
+// sideways with the grid), column 0 (scrolling up and down) and their corner.
+void VELGrid::makeFrozenViews() {
+    for (int i = 0; i < 3; ++i) {
+        auto* v = new QTableView(this);
+        v->setModel(model());
+        v->setSelectionModel(selectionModel());
+        v->horizontalHeader()->hide();
+        v->verticalHeader()->hide();
+        v->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        v->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        v->setFrameShape(QFrame::NoFrame);
+        v->setFocusPolicy(Qt::NoFocus);
+        v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        v->setAttribute(Qt::WA_TransparentForMouseEvents);
+        frozen_[i] = v;
+    }
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, frozen_[0]->horizontalScrollBar(),
+            &QScrollBar::setValue);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, frozen_[1]->verticalScrollBar(),
+            &QScrollBar::setValue);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int c, int, int w) {
+        for (QTableView* v : frozen_) v->setColumnWidth(c, w);
+        placeFrozenViews();
+    });
+    connect(verticalHeader(), &QHeaderView::sectionResized, this, [this](int r, int, int h) {
+        for (QTableView* v : frozen_) v->setRowHeight(r, h);
+        placeFrozenViews();
+    });
+    connect(model(), &QAbstractItemModel::rowsInserted, this, [this] { hideMovingCells(); });
+    connect(model(), &QAbstractItemModel::columnsInserted, this, [this] { hideMovingCells(); });
+    hideMovingCells();
+}
+
+void VELGrid::hideMovingCells() {
+    for (int r = 0; r < rowCount(); ++r) {
+        frozen_[0]->setRowHidden(r, r != 0);
+        frozen_[2]->setRowHidden(r, r != 0);
+        frozen_[1]->setRowHeight(r, rowHeight(r));
+    }
+    for (int c = 0; c < columnCount(); ++c) {
+        frozen_[1]->setColumnHidden(c, c != 0);
+        frozen_[2]->setColumnHidden(c, c != 0);
+        frozen_[0]->setColumnWidth(c, columnWidth(c));
+    }
+    placeFrozenViews();
+}
+
+void VELGrid::placeFrozenViews() {
+    const QRect area = viewport()->geometry();
+    const int h = rowHeight(0), w = columnWidth(0);
+    frozen_[0]->setGeometry(area.left(), area.top(), area.width(), h);
+    frozen_[1]->setGeometry(area.left(), area.top(), w, area.height());
+    frozen_[2]->setGeometry(area.left(), area.top(), w, h);
+    for (QTableView* v : frozen_) v->raise();
+}
+
+void VELGrid::resizeEvent(QResizeEvent* event) {
+    QTableWidget::resizeEvent(event);
+    placeFrozenViews();
 }
 
 QTableWidgetItem* VELGrid::cell(int c, int r) {

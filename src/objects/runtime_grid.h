@@ -38,6 +38,19 @@ class VELGrid : public QTableWidget {
     void sortSelected(int mode);
     QString rowsText(int fromColumn, int toColumn, int fromRow, int toRow) const;
     void clearCells();
+    // The views that keep row 0, column 0 and their corner in sight while
+    // the cells scroll under them.
+    QTableView* frozenRow() const { return frozen_[0]; }
+    QTableView* frozenColumn() const { return frozen_[1]; }
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    QTableView* frozen_[3] = {};
+    void makeFrozenViews();
+    void hideMovingCells();
+    void placeFrozenViews();
 };
 
 // Property words of grids; nullopt / false for an unknown word.

@@ -2,6 +2,7 @@
 // slider, clicks on tabs, and a status bar's clock grabbed offscreen.
 #include <QLabel>
 #include <QProcess>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTabBar>
 #include <QTableWidget>
@@ -9,6 +10,7 @@
 #include <QtTest>
 
 #include "objects/runtime_bars.h"
+#include "objects/runtime_grid.h"
 #include "objects_harness.h"
 
 using namespace vel;
@@ -108,6 +110,37 @@ class BarsTest : public QObject {
         QCOMPARE(rt.value(QStringLiteral("表１の一覧")), QStringLiteral("a,10\r\nb,2\r\nc,1"));
         rt.exec(QStringLiteral("表１のソートは、7"));
         QCOMPARE(rt.value(QStringLiteral("表１の一覧")), QStringLiteral("c,1\r\na,10\r\nb,2"));
+    }
+
+    void fixedCellsStayInSightWhileScrolling() {
+        Runtime rt;
+        rt.run(
+            QStringLiteral("ウィンドウを作る\n表１を作る\n表１の位置は、0，0\n"
+                           "表１の大きさは、200，120\n表１のセルの量は、30，60\n"
+                           "表１のセルの位置は、0，0\n表１の内容は、「角」\n"
+                           "表１のセルの位置は、5，0\n表１の内容は、「見出し」\n"
+                           "表１のセルの位置は、0，40\n表１の内容は、「行40」\n"));
+        VERIFY_NO_ERRORS(rt);
+        auto* grid = rt.widget<VELGrid>(QStringLiteral("表1"));
+        QVERIFY(QTest::qWaitForWindowExposed(grid->window()));
+        grid->verticalScrollBar()->setValue(39);
+        grid->horizontalScrollBar()->setValue(4);
+        QCoreApplication::processEvents();
+        // The grid's own row 0 has scrolled away; the frozen row shows it.
+        QVERIFY(grid->rowViewportPosition(0) < 0);
+        QTableView* top = grid->frozenRow();
+        QVERIFY(top->isVisible());
+        QCOMPARE(top->geometry().top(), grid->viewport()->geometry().top());
+        const QModelIndex heading = grid->model()->index(0, 5);
+        QVERIFY(top->viewport()->rect().intersects(top->visualRect(heading)));
+        QCOMPARE(top->indexAt(top->visualRect(heading).center()), heading);
+        QTableView* left = grid->frozenColumn();
+        const QModelIndex row40 = grid->model()->index(40, 0);
+        // Column 0 scrolls with the rows beside it.
+        QCOMPARE(left->visualRect(row40).top(), grid->visualRect(row40).top());
+        QVERIFY(left->viewport()->rect().contains(left->visualRect(row40).center()));
+        // Clicks still reach the cells under the frozen views' area.
+        QVERIFY(top->testAttribute(Qt::WA_TransparentForMouseEvents));
     }
 
     void aCellPictureShowsInTheCell() {
