@@ -87,18 +87,23 @@ void VELGrid::makeFrozenViews() {
         for (QTableView* v : frozen_) v->setRowHeight(r, h);
         placeFrozenViews();
     });
-    connect(model(), &QAbstractItemModel::rowsInserted, this, [this] { hideMovingCells(); });
-    connect(model(), &QAbstractItemModel::columnsInserted, this, [this] { hideMovingCells(); });
-    hideMovingCells();
+    // New rows and columns: only they need hiding in the frozen views.
+    connect(
+        model(), &QAbstractItemModel::rowsInserted, this,
+        [this](const QModelIndex&, int first, int last) { hideMovingCells(first, last, 0, -1); });
+    connect(
+        model(), &QAbstractItemModel::columnsInserted, this,
+        [this](const QModelIndex&, int first, int last) { hideMovingCells(0, -1, first, last); });
+    hideMovingCells(0, rowCount() - 1, 0, columnCount() - 1);
 }
 
-void VELGrid::hideMovingCells() {
-    for (int r = 0; r < rowCount(); ++r) {
+void VELGrid::hideMovingCells(int firstRow, int lastRow, int firstColumn, int lastColumn) {
+    for (int r = firstRow; r <= lastRow; ++r) {
         frozen_[0]->setRowHidden(r, r != 0);
         frozen_[2]->setRowHidden(r, r != 0);
         frozen_[1]->setRowHeight(r, rowHeight(r));
     }
-    for (int c = 0; c < columnCount(); ++c) {
+    for (int c = firstColumn; c <= lastColumn; ++c) {
         frozen_[1]->setColumnHidden(c, c != 0);
         frozen_[2]->setColumnHidden(c, c != 0);
         frozen_[0]->setColumnWidth(c, columnWidth(c));
@@ -205,10 +210,13 @@ void VELGrid::fill(const QString& list) {
 void VELGrid::addLine(const QString& text) {
     const QStringList cells = cellsOf(text);
     const int c0 = col(), r = row();
+    const int hadColumns = columnCount();
     if (r == rowCount() - 1) setRowCount(rowCount() + 1);
     if (columnCount() < c0 + cells.size()) setColumnCount(c0 + static_cast<int>(cells.size()));
     for (int c = 0; c < cells.size(); ++c) setText(c0 + c, r, cells[c]);
-    styleFixed();
+    // Only the new fixed cells need their look.
+    cell(0, rowCount() - 1);
+    for (int c = hadColumns; c < columnCount(); ++c) cell(c, 0);
     moveTo(c0, rowCount() - 1);
 }
 

@@ -49,7 +49,7 @@ class VELGrid : public QTableWidget {
   private:
     QTableView* frozen_[3] = {};
     void makeFrozenViews();
-    void hideMovingCells();
+    void hideMovingCells(int firstRow, int lastRow, int firstColumn, int lastColumn);
     void placeFrozenViews();
 };
 
