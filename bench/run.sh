@@ -6,3 +6,4 @@ bash scripts/build.sh > /dev/null
 python3 bench/run.py build/velmora
 QT_QPA_PLATFORM=offscreen build/bench/objects_bench
 QT_QPA_PLATFORM=offscreen build/bench/dialogs_bench
+QT_QPA_PLATFORM=offscreen build/bench/lists_bench

@@ -17,6 +17,7 @@
 
 #include "graphics/drawing_state.h"
 #include "graphics/graphics.h"
+#include "objects/adding.h"
 
 namespace vel {
 
@@ -238,7 +239,7 @@ const StatementEntry kStatements[] = {
 }  // namespace
 
 bool clearObject(Engine& e, QObject* o) {
-    (void)e;
+    if (ObjectModel* m = ObjectModel::of(e); m && clearRunTimeControl(*m, o)) return true;
     if (auto* v = qobject_cast<QTreeWidget*>(o)) {
         v->clear();
     } else if (auto* v = qobject_cast<QTableWidget*>(o)) {

@@ -74,6 +74,24 @@ EventSet eventsOf(Kind k, bool graphical) {
     return s;
 }
 
+// List views and trees report clicks, keys, the mouse and drops; toolbars
+// the mouse and drops (their buttons report their own clicks).
+EventSet runTimeEventsOf(const QObject* o) {
+    EventSet s;
+    // Progress bars and status bars raise no events.
+    if (o->inherits("QProgressBar") || o->inherits("vel::VELStatusBar")) return s;
+    s.down = s.up = s.move = s.drops = true;
+    s.guardedMove = false;
+    if (o->inherits("vel::VELTabStrip")) {
+        s.keys = true;
+    } else if (o->inherits("QSlider")) {
+        s.mouseClick = s.keys = true;
+    } else if (!o->inherits("vel::VELToolbar")) {
+        s.mouseClick = s.dbl = s.keys = true;
+    }
+    return s;
+}
+
 QString kindWordOf(const QObject* o) {
     switch (ObjectModel::kindOf(o)) {
         case Kind::Button:
@@ -379,7 +397,8 @@ void VELWindow::RunEvent(const QString& kindWord, int index, const QString& phra
 
 void VELWindow::RunEventEx(const QString& phrase, QObject* control) {
     Engine& e = model_.engine;
-    const QString name = model_.registeredName(control);
+    QString name = control->property("velObName").toString();
+    if (name.isEmpty()) name = model_.registeredName(control);
     if (e.procedureCall(eventPrefix() + name + phrase, control)) return;
     e.procedureCall(windowType + u'の' + name + phrase, control);
 }
@@ -450,7 +469,16 @@ void VELWindow::connectSignals(QObject* control) {
         connect(s, &QScrollBar::sliderMoved, this, [run] { run(QStringLiteral("を移動")); });
     } else if (auto* timer = qobject_cast<QTimer*>(control)) {
         connect(timer, &QTimer::timeout, this, [this, timer] { timerTick(timer); });
+    } else if (k == Kind::RunTime) {
+        connectRunTime(control);
     }
+}
+
+void VELWindow::raiseEvent(QObject* control, const QString& phrase) {
+    if (ObjectModel::kindOf(control) == Kind::RunTime)
+        RunEventEx(phrase, control);
+    else
+        RunEvent(kindWordOf(control), ObjectModel::indexOf(control), phrase, control);
 }
 
 // A timer tick runs its procedure unless one of this window's timer procedures
@@ -476,8 +504,7 @@ bool VELWindow::runMouseMove(QObject* control, bool guarded) {
     const bool was = mouseBusy;
     if (guarded) mouseBusy = true;
     if (control)
-        RunEvent(kindWordOf(control), ObjectModel::indexOf(control),
-                 QStringLiteral("でマウスが動く"), control);
+        raiseEvent(control, QStringLiteral("でマウスが動く"));
     else
         WindowEvent(QStringLiteral("でマウスが動く"));
     if (guarded) mouseBusy = was;
@@ -495,10 +522,8 @@ bool VELWindow::eventFilter(QObject* watched, QEvent* event) {
 bool VELWindow::controlEvent(QObject* control, QEvent* event) {
     const Kind k = ObjectModel::kindOf(control);
     const bool graphical = control->property("velGraphical").toBool();
-    const EventSet ev = eventsOf(k, graphical);
-    const QString kind = kindWordOf(control);
-    const int index = ObjectModel::indexOf(control);
-    auto run = [&](const QString& phrase) { RunEvent(kind, index, phrase, control); };
+    const EventSet ev = k == Kind::RunTime ? runTimeEventsOf(control) : eventsOf(k, graphical);
+    auto run = [&](const QString& phrase) { raiseEvent(control, phrase); };
     ObjectModel& m = model_;
 
     switch (event->type()) {
@@ -549,7 +574,8 @@ bool VELWindow::controlEvent(QObject* control, QEvent* event) {
             if (!ev.move) return false;
             auto* me = static_cast<QMouseEvent*>(event);
             if (ev.guardedMove && mouseBusy) return false;
-            if (ev.guardedMove) m.lastMouseButton = buttonsNumber(me->buttons());
+            if (ev.guardedMove || k == Kind::RunTime)
+                m.lastMouseButton = buttonsNumber(me->buttons());
             m.mouseX = clamp16(me->position().x());
             m.mouseY = clamp16(me->position().y());
             runMouseMove(control, ev.guardedMove);

@@ -573,6 +573,7 @@ bool ObjectModel::canSet(QObject* o, const QString& word) {
     Kind k = kindOf(o);
     if (k == Kind::None) return false;
     if (k == Kind::Timer) return own.value(k).contains(word);
+    if (k == Kind::RunTime) return common.contains(word) || runTimeCanSet(o, word);
     if (common.contains(word)) return true;
     if (k == Kind::MultiText) {
         if (word == QStringLiteral("折り返し")) return true;

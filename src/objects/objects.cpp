@@ -20,6 +20,7 @@
 #include "dialogs/comdlg.h"
 #include "graphics/canvas.h"
 #include "graphics/graphics.h"
+#include "objects/adding.h"
 #include "objects/key_state.h"
 
 namespace vel {
@@ -169,6 +170,8 @@ QObject* ObjectModel::current() const {
 ObjectModel::ObjectModel(Engine& e) : engine(e) {
     installKeyStateTracking();
     selectionWindow();
+    // Before any window: every control shows Japanese text.
+    installJapaneseFonts();
 }
 
 ObjectModel::~ObjectModel() {
@@ -228,6 +231,9 @@ void ObjectModel::resetObjects() {
     currentObjectName.clear();
     windowCount = 1;
     kindCounters.fill(0);
+    imageListCount = 0;
+    labelEditText.clear();
+    labelEditCancel = 0;
     closeRefused = false;
     lastMouseButton.clear();
     lastKeyName.clear();
@@ -277,7 +283,6 @@ QObject* ObjectModel::createObject(const QString& text, bool show) {
     QString name = text;
     QObject* o = createControl(name);
     if (!o) return nullptr;
-    if (kindOf(o) == Kind::RunTime) return o;
     VELWindow* w = windowOf(o);
     const QString key = registryKey(name, kindOf(o) == Kind::Timer ? mainWindow.data() : w);
     registerKey(key, o);
@@ -433,23 +438,21 @@ QObject* ObjectModel::loadElement(VELWindow* w, const KindEntry& kind, int n, bo
     return o;
 }
 
-QObject* ObjectModel::runTimeKind(const KindEntry& kind, const QString& text) {
-    // These controls arrive with later work; until then they are unknown kinds.
-    engine.reportError(103, kStyleInfo, text);
-    (void)kind;
-    return nullptr;
-}
-
 QObject* ObjectModel::createControl(QString& text) {
     const KindEntry* kind = matchKind(text);
     if (!kind) {
         engine.reportError(103, kStyleInfo, text);
         return nullptr;
     }
-    if (kind->kind == Kind::RunTime) return runTimeKind(*kind, text);
+    if (kind->kind == Kind::RunTime && !isBuiltRunTimeKind(*kind)) {
+        // These controls arrive with later work; until then they are unknown kinds.
+        engine.reportError(103, kStyleInfo, text);
+        return nullptr;
+    }
     const QString rest = text.mid(kind->word.size());
     const int n = numberOf(engine, rest);
     text = kind->word + QString::number(n);
+    if (kind->kind == Kind::RunTime) return runTimeKind(*kind, n);
     VELWindow* w = kind->kind == Kind::Timer ? mainWindow.data() : currentWin.data();
     if (!w) return nullptr;
     bool existed = false;
@@ -550,6 +553,7 @@ QObject* ObjectModel::findObject(const QString& rawName, bool quiet) {
 
     QString normalised;
     int number = 0;
+    bool lookupOnly = false;
     if (!found && !name.isEmpty()) {
         if (name == QStringLiteral("アクティブ")) {
             for (QWidget* f = QApplication::focusWidget(); f; f = f->parentWidget()) {
@@ -576,15 +580,19 @@ QObject* ObjectModel::findObject(const QString& rawName, bool quiet) {
         } else {
             for (const KindEntry& k : kindTable()) {
                 const QString lookup = k.kind == Kind::Shape ? QStringLiteral("シェイプ") : k.word;
-                if (k.kind == Kind::RunTime || !name.startsWith(lookup)) continue;
+                if ((k.kind == Kind::RunTime && !isBuiltRunTimeKind(k)) || !name.startsWith(lookup))
+                    continue;
                 number = numberOf(engine, name.mid(lookup.size()));
                 normalised = k.word + QString::number(number);
+                // Run-time controls are only looked up here: probing a phrase
+                // must never make a hidden control.
+                lookupOnly = k.kind == Kind::RunTime;
                 break;
             }
         }
     }
     if (!normalised.isEmpty()) {
-        if (number == 0 && currentWin) {
+        if (number == 0 && currentWin && !lookupOnly) {
             QString text = normalised;
             found = createControl(text);
         }
@@ -627,6 +635,11 @@ QString ObjectModel::objectKindName(QObject* o) {
 QString ObjectModel::kindCount(QObject* o) {
     if (!alive(o) || !currentWin) return QStringLiteral("0");
     const QString array = arrayOf(o);
+    if (kindOf(o) == Kind::RunTime) {
+        for (const KindEntry& k : kindTable())
+            if (k.array == array && k.counterSlot > 0)
+                return QString::number(kindCounters[k.counterSlot]);
+    }
     int n = 0;
     for (auto it = currentWin->arrays.value(array).cbegin();
          it != currentWin->arrays.value(array).cend(); ++it)
@@ -742,6 +755,8 @@ void remove(Engine& e) {
         if (index >= 0 && index < list->count()) delete list->takeItem(index);
     } else if (auto* combo = qobject_cast<QComboBox*>(o)) {
         if (index >= 0 && index < combo->count()) combo->removeItem(index);
+    } else {
+        removeRunTimeItem(o, index);
     }
 }
 

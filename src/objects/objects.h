@@ -17,16 +17,19 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "core/engine.h"
 #include "core/keymap.h"
 
+class QLabel;
 class QTimer;
 
 namespace vel {
 
 class VELWindow;
+class VELImageList;
 
 // What an object is. Windows and the control kinds of the form design; the
 // run-time kinds of the kind table are listed so that their words are known
@@ -169,6 +172,9 @@ class VELWindow : public QWidget {
     bool controlEvent(QObject* control, QEvent* event);
     void windowKeyEvents(bool down);
     void connectSignals(QObject* control);
+    void connectRunTime(QObject* control);
+    // Raises an event of any control: run-time controls by their script name.
+    void raiseEvent(QObject* control, const QString& phrase);
     void timerTick(QTimer* timer);
     bool runMouseMove(QObject* control, bool guarded);
     void askForRepaint();
@@ -257,6 +263,20 @@ class ObjectModel : public QObject, public ObjectLayer {
     int mouseX = 0, mouseY = 0;
     QList<QPointer<VELWindow>> windows;  // loaded windows, the main one first
 
+    // Run-time controls: image lists and the engine-wide label-edit state.
+    int imageListCount = 0;
+    QString labelEditText;
+    int labelEditCancel = 0;
+    // A new image list of side × side pixels on the current window, holding
+    // the window's icon as image 1.
+    VELImageList* newImageList(int side, QObject* control);
+    // The index of a picture in a list, loading it once per specification;
+    // 0 when it cannot be loaded (*reported tells whether that was reported).
+    int imageIndexFor(const QString& spec, VELImageList* list, bool* reported);
+    // The object registered under a key (with the current window's prefix
+    // when needed), without creating anything.
+    QObject* registeredObject(const QString& key) const;
+
     // Called by a window when it goes away.
     void windowClosed(VELWindow* window);
     int loadedWindowCount() const;
@@ -268,7 +288,7 @@ class ObjectModel : public QObject, public ObjectLayer {
     VELWindow* newWindow(int style);
     QObject* loadElement(VELWindow* window, const KindEntry& kind, int n, bool* existed);
     void adopt(QObject* object);
-    QObject* runTimeKind(const KindEntry& kind, const QString& text);
+    QObject* runTimeKind(const KindEntry& kind, int n);
     // Property handlers: nullopt (get) or false (set) means "not supported".
     std::optional<QString> kindGet(QObject* o, const QString& word);
     bool kindSet(QObject* o, const QString& word, const QString& raw, const QString& value,
@@ -296,6 +316,14 @@ class ObjectModel : public QObject, public ObjectLayer {
     QElapsedTimer eventsRun_;
     QList<QPointer<VELWindow>> made_;
     QPointer<QObject> selectionWindow_;
+    std::unique_ptr<QLabel> workPicture_;
+    std::optional<QString> runTimeGet(QObject* o, const QString& word);
+    bool runTimeSet(QObject* o, const QString& word, const QString& raw, const QString& value,
+                    double number);
+    bool runTimeCanSet(QObject* o, const QString& word);
+    friend struct RunTimeProperties;
+    friend struct BarProperties;
+    friend struct GridProperties;
 };
 
 // The pointer shape of a number of the cursor table (207).

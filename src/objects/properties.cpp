@@ -471,6 +471,21 @@ void ObjectModel::setMouseCursor(QObject* o, const QString& value) {
 
 // ---------------------------------------------------------------- dispatcher
 
+namespace {
+
+// In «ウィンドウ２のツリービュー１の２番目のパス» the longest part ending at a
+// top-level "の" after the window's that is a registered name is the
+// control; returns the position of that "の" (1-based), or 0.
+int controlKeyEnd(ObjectModel& m, const QString& phrase, int windowEnd) {
+    for (int at = findLastTopLevel(phrase, QStringLiteral("の")); at > windowEnd;
+         at = findLastTopLevel(phrase, QStringLiteral("の"), at - 1)) {
+        if (m.registeredObject(phrase.left(at - 1))) return at;
+    }
+    return 0;
+}
+
+}  // namespace
+
 QString ObjectModel::propertyAccess(bool get, const QString& phrase, const QString& value,
                                     bool quiet) {
     QString objectName, word;
@@ -491,14 +506,10 @@ QString ObjectModel::propertyAccess(bool get, const QString& phrase, const QStri
     if (!object) return kNotFound;
     if (no > 0 && qobject_cast<VELWindow*>(object)) {
         // «ウィンドウ２のボタン１の内容»: a control of another window by its full key.
-        const int last = findLastTopLevel(phrase, QStringLiteral("の"));
-        if (last > no) {
-            const QString key = phrase.left(last - 1);
-            if (const QPointer<QObject>* hit = registry_.find(key); hit && hit->data()) {
-                object = hit->data();
-                objectName = key;
-                word = trimBlanks(phrase.mid(last));
-            }
+        if (const int cut = controlKeyEnd(*this, phrase, no); cut > 0) {
+            object = registeredObject(phrase.left(cut - 1));
+            objectName = phrase.left(cut - 1);
+            word = trimBlanks(phrase.mid(cut));
         }
     }
     if (get) return getProperty(object, objectName, word, quiet);
@@ -515,6 +526,7 @@ QString ObjectModel::propertyAccess(bool get, const QString& phrase, const QStri
 std::optional<QString> ObjectModel::kindGet(QObject* o, const QString& word) {
     const Kind k = kindOf(o);
     if (k == Kind::Timer) return timerGet(o, word);
+    if (k == Kind::RunTime) return runTimeGet(o, word);
     if (auto v = (k == Kind::Window) ? windowGet(o, word) : std::nullopt) return v;
     if (auto v = commonGet(o, word)) return v;
     return ownGet(o, word);
@@ -549,6 +561,7 @@ bool ObjectModel::kindSet(QObject* o, const QString& word, const QString& raw,
                           const QString& evaluated, double number) {
     const Kind k = kindOf(o);
     if (k == Kind::Timer) return timerSet(o, word, number);
+    if (k == Kind::RunTime) return runTimeSet(o, word, raw, evaluated, number);
     if (k == Kind::Window && windowSet(o, word, raw, evaluated, number)) return true;
     if (commonSet(o, word, raw, evaluated, number)) return true;
     return ownSet(o, word, raw, evaluated, number);
@@ -594,16 +607,14 @@ bool ObjectModel::isSettableProperty(const QString& name) {
     if (!o) return false;
     QString word = trimBlanks(name.mid(no));
     if (qobject_cast<VELWindow*>(o)) {
-        const int last = findLastTopLevel(name, QStringLiteral("の"));
-        if (last > no) {
-            if (const QPointer<QObject>* hit = registry_.find(name.left(last - 1));
-                hit && hit->data()) {
-                o = hit->data();
-                word = trimBlanks(name.mid(last));
-            }
+        if (const int cut = controlKeyEnd(*this, name, no); cut > 0) {
+            o = registeredObject(name.left(cut - 1));
+            word = trimBlanks(name.mid(cut));
         }
     }
-    // A word that can be set counts, readable or not.
+    // A word that can be set counts, readable or not. Run-time controls know
+    // every word they can set, so no read (and no report) decides for them.
+    if (kindOf(o) == Kind::RunTime) return canSet(o, word);
     return canSet(o, word) || getProperty(o, QString(), word, true) != kNotFound;
 }
 

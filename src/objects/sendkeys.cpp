@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 
+#include "objects/adding.h"
 #include "objects/objects.h"
 #include "objects/x11_keys.h"
 
@@ -350,6 +351,7 @@ void installObjectHandlers(Engine& engine) {
     engine.addHandlers(registerWindowHandlers);
     engine.addHandlers(registerEventHandlers);
     engine.addHandlers(registerSendKeysHandlers);
+    engine.addHandlers(registerAddingHandlers);
 }
 
 }  // namespace vel

@@ -83,12 +83,39 @@ class ObjectModelTest : public QObject {
 
     void runTimeKindsAreNotBuiltYet() {
         Runtime rt;
-        rt.run(QStringLiteral("リストビュー1を作る\n表1を作る\nほげ1を作る\n"));
+        rt.run(QStringLiteral("ブラウザ1を作る\n拡張テキスト1を作る\nほげ1を作る\n"));
         QCOMPARE(rt.host.errors.size(), 3);
         for (const QString& e : rt.host.errors)
             QVERIFY(e.contains(QStringLiteral("エラー番号103")));
         QVERIFY(rt.host.errors[2].contains(
             QStringLiteral("「ほげ1」と言うオブジェクトはありません。")));
+    }
+
+    // List views, trees and toolbars join the model: named, counted, found,
+    // and only looked up (never made) by a phrase that names them.
+    void runTimeControlsAreNamedCountedAndOnlyLookedUp() {
+        Runtime rt;
+        rt.run(
+            QStringLiteral("ウィンドウを作る\nリストビュー5を作る\nリストビュー3を作る\n"
+                           "ツリービュー１を作る\nツールバー2を作る\n"));
+        VERIFY_NO_ERRORS(rt);
+        QObject* lv = rt.model->findObject(QStringLiteral("リストビュー３"), true);
+        QVERIFY(lv);
+        QCOMPARE(lv->objectName(), QStringLiteral("ExLV3"));
+        QCOMPARE(rt.model->objectKindName(lv), QStringLiteral("リストビュー３"));
+        QCOMPARE(rt.model->kindCount(lv), QStringLiteral("5"));
+        QCOMPARE(rt.model->findObject(QStringLiteral("ツリービュー1"), true)->objectName(),
+                 QStringLiteral("ExTV1"));
+        QCOMPARE(rt.model->findObject(QStringLiteral("ツールバー2"), true)->objectName(),
+                 QStringLiteral("ExTB2"));
+        rt.exec(QStringLiteral("リストビュー3を作る"));
+        QCOMPARE(rt.model->findObject(QStringLiteral("リストビュー3"), true), lv);
+        const int controls = static_cast<int>(lv->parent()->children().size());
+        for (const QString& probe :
+             {QStringLiteral("リストビュー"), QStringLiteral("リストビュー0"),
+              QStringLiteral("リストビュー9"), QStringLiteral("ツリービューの長さ")})
+            QVERIFY2(!rt.model->findObject(probe, true), qPrintable(probe));
+        QCOMPARE(static_cast<int>(lv->parent()->children().size()), controls);
     }
 
     void namesAreNormalisedAndKeyedByWindow() {
