@@ -92,7 +92,8 @@ Flow Engine::runAssignment(CompiledStatement& s) {
     }
     if (s.systemItem) {
         if (!s.systemItem->statement) {
-            reportNotAvailable(s.parsed.verb);
+            // Number 0 is an item that accepts its value and does nothing.
+            if (s.systemItem->num != 0) reportNotAvailable(s.parsed.verb);
             return {};
         }
         return callHandler(s.systemItem->statement);

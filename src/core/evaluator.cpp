@@ -56,6 +56,12 @@ QString Engine::evaluateNameRef(const NameRef& r) {
         r.resolvedFor = vocabGeneration_;
     }
     if (r.function) {
+        if (stackExhausted()) {
+            // Calls nested in calls beyond the native stack: reported, not a crash.
+            reportError(QStringLiteral("入れ子が深すぎます。\\n%1"), kStyleError, r.name);
+            stopRequested = true;
+            return QString();
+        }
         if (!r.function->function) {
             reportNotAvailable(r.name);
             return QString();

@@ -9,6 +9,7 @@
 #include "platform/safe_write.h"
 #include "statements/desktop.h"
 #include "statements/files.h"
+#include "statements/settings.h"
 
 namespace vel {
 
@@ -166,6 +167,8 @@ void removeFiles(Engine& e) {
 
 // «削除»: folders, associations, files and folders with contents.
 void remove(Engine& e) {
+    // «…をレジストリの…から削除», «…を設定ファイルの…から削除» first.
+    if (deleteSettingsBranch(e)) return;
     const QString operand = e.objectOperand;
     if (operand.startsWith(QStringLiteral("フォルダ ")) ||
         operand.startsWith(QStringLiteral("フォルダ　"))) {

@@ -177,19 +177,12 @@ void deleteSettingsFileEntry(Engine& e, const QString& rest) {
     if (!ok) e.reportError(39, kStyleError);
 }
 
-// "削除": the registry and settings-file forms; deleting files and folders is
-// the file statements' part, and until they take this word it stays unknown.
-void deleteStatement(Engine& e) {
-    if (deleteSettingsBranch(e)) return;
-    e.reportError(1, kStyleInfo, e.verb);
-}
-
 // «設定ファイルは「a.ini」»
 void settingsFileItem(Engine& e) {
     dataState(e).settingsFile = e.evaluateValue(e.objectOperand);
 }
 
-const StatementEntry kStatements[] = {{29, setSetting}, {402, deleteStatement}};
+const StatementEntry kStatements[] = {{29, setSetting}};
 const FunctionEntry kFunctions[] = {{220, settingFunction}};
 const StatementEntry kSystemItems[] = {{34, settingsFileItem}};
 
