@@ -11,6 +11,7 @@ PACKAGES=(
   libx11-dev libxtst-dev xvfb x11-utils
   python3 lua5.4 clang-format
   fonts-dejavu-core
+  libpcre2-dev
 )
 
 missing=()
