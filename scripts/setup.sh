@@ -12,6 +12,9 @@ PACKAGES=(
   python3 lua5.4 clang-format
   fonts-dejavu-core
   libpcre2-dev
+  clang
+  desktop-file-utils shared-mime-info xdg-utils man-db lintian librsvg2-bin
+  libkf5syntaxhighlighting-tools
 )
 
 missing=()
