@@ -51,8 +51,12 @@ for t in "${targets[@]}"; do
   grep -E '^#[0-9]+: cov' "$log" | tail -1 || true
   while IFS= read -r -d '' input; do
     report="$input.report"
-    ./build-asan/fuzz/fuzz_"$t" -rss_limit_mb=2048 -malloc_limit_mb=1024 -timeout=20 \
-      "$input" > "$report" 2>&1 || true
+    # A stack overflow's report now and then comes without its stack: try again.
+    for _ in 1 2 3; do
+      ./build-asan/fuzz/fuzz_"$t" -rss_limit_mb=2048 -malloc_limit_mb=1024 -timeout=20 \
+        "$input" > "$report" 2>&1 || true
+      grep -q '^    #1 ' "$report" && break
+    done
     why="$(known_crash "$report")"
     if [ -n "$why" ]; then
       echo "known: $(basename "$input") — $why"
