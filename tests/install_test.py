@@ -82,6 +82,21 @@ with tempfile.TemporaryDirectory() as tmp:
         os.path.join(mime, "subclasses")) else ""
     check("text/x-velmora is text", "text/x-velmora text/plain" in subclasses, subclasses)
 
+    # The desktop's own lookup: with the installed entry indexed as the
+    # package's trigger does, xdg-mime names velmora.desktop for scripts.
+    if shutil.which("xdg-mime") and shutil.which("update-desktop-database"):
+        run(["update-desktop-database", os.path.join(share, "applications")])
+        empty = os.path.join(tmp, "empty")
+        os.makedirs(empty)
+        xenv = dict(os.environ, XDG_DATA_DIRS=share, XDG_DATA_HOME=empty, XDG_CONFIG_HOME=empty,
+                    XDG_CONFIG_DIRS=empty)
+        xenv.pop("XDG_CURRENT_DESKTOP", None)
+        p = run(["xdg-mime", "query", "default", "text/x-velmora"], env=xenv)
+        check("xdg-mime default for text/x-velmora", p.stdout.decode().strip() == "velmora.desktop",
+              p.stdout.decode() + p.stderr.decode())
+    else:
+        notes.append("xdg-mime or update-desktop-database missing: association not checked")
+
     env = dict(os.environ, LC_ALL="C.UTF-8", MANWIDTH="80")
     p = run(["man", "--warnings", "-l", os.path.join(share, "man", "man1", "velmora.1.gz")], env=env)
     check("man renders the page", p.returncode == 0 and b"VELMORA" in p.stdout, p.stderr.decode())
