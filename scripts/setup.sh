@@ -21,6 +21,10 @@ PACKAGES=(
   libcurl4-openssl-dev openssl libarchive-dev zip unzip libarchive-tools python3-pyftpdlib
   libgcab-dev gcab cabextract
   fonts-ipafont-gothic fonts-ipafont-mincho imagemagick
+  libpcre2-dev
+  clang
+  desktop-file-utils shared-mime-info xdg-utils man-db lintian librsvg2-bin
+  libkf5syntaxhighlighting-tools
 )
 
 missing=()

@@ -408,7 +408,10 @@ QString patternReplace(Engine& e, const QString& argument) {
     int error = 0;
     const QString result = re.Replace(a[0], a[2], &error);
     if (error != 0) {
-        e.reportError(38, kStyleError, QString::number(error));
+        const QString reason = re.errorDescription();
+        e.reportError(38, kStyleError,
+                      reason.isEmpty() ? QString::number(error)
+                                       : QStringLiteral("%1（%2）").arg(error).arg(reason));
         return QString();
     }
     return result;

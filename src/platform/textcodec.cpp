@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <cstdio>
 
 #include "core/textops.h"
 
@@ -108,25 +109,83 @@ QByteArray toSystemCodePage(const QString& text) {
     return encodeText(text, systemCodePage());
 }
 
-bool isValidUtf8(const QByteArray& bytes) {
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.constData());
-    const int n = bytes.size();
-    for (int i = 0; i < n;) {
-        const unsigned char c = p[i];
-        if (c < 0x80) {
+namespace {
+
+// The length of the well-formed UTF-8 sequence at p[i] (1 for ASCII), or 0
+// when the bytes there are not one (overlong forms, surrogates and values
+// past U+10FFFF included).
+int utf8SequenceAt(const unsigned char* p, qsizetype n, qsizetype i) {
+    const unsigned char c = p[i];
+    if (c < 0x80) return 1;
+    int extra;
+    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) {
+        extra = 1;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        extra = 2;
+        if (c == 0xE0) low = 0xA0;
+        if (c == 0xED) high = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        extra = 3;
+        if (c == 0xF0) low = 0x90;
+        if (c == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (i + extra >= n) return 0;
+    if (p[i + 1] < low || p[i + 1] > high) return 0;
+    for (int k = 2; k <= extra; ++k)
+        if ((p[i + k] & 0xC0) != 0x80) return 0;
+    return extra + 1;
+}
+
+struct Utf8Census {
+    qsizetype wide = 0;     // well-formed sequences beyond ASCII
+    qsizetype invalid = 0;  // bytes that start no well-formed sequence
+    int firstBadLine = 0;   // from 1; 0 when every byte is well-formed
+};
+
+Utf8Census utf8Census(const QByteArray& bytes) {
+    Utf8Census census;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    int line = 1;
+    for (qsizetype i = 0; i < n;) {
+        const int length = utf8SequenceAt(p, n, i);
+        if (length == 0) {
+            ++census.invalid;
+            if (census.firstBadLine == 0) census.firstBadLine = line;
             ++i;
             continue;
         }
-        int extra = (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-        if (extra < 0) return false;
-        for (int k = 1; k <= extra; ++k)
-            if (i + k >= n || (p[i + k] & 0xC0) != 0x80) return false;
-        i += extra + 1;
+        if (length > 1) ++census.wide;
+        if (p[i] == '\n') ++line;
+        i += length;
+    }
+    return census;
+}
+
+// Shift_JIS text forms a well-formed UTF-8 sequence only by accident, so a
+// text whose well-formed sequences outnumber its bad bytes many times over was
+// written as UTF-8 and damaged, not written in another code page.
+bool mostlyUtf8(const Utf8Census& census) {
+    return census.wide > 0 && census.wide >= 4 * census.invalid;
+}
+
+}  // namespace
+
+bool isValidUtf8(const QByteArray& bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+    for (qsizetype i = 0; i < bytes.size();) {
+        const int length = utf8SequenceAt(p, bytes.size(), i);
+        if (length == 0) return false;
+        i += length;
     }
     return true;
 }
 
-QString decodeFileText(const QByteArray& bytes) {
+QString decodeFileText(const QByteArray& bytes, int* badLine) {
+    if (badLine) *badLine = 0;
     if (bytes.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(bytes.mid(3));
     bool ascii = true;
     for (char c : bytes)
@@ -135,14 +194,30 @@ QString decodeFileText(const QByteArray& bytes) {
             break;
         }
     if (ascii) return QString::fromLatin1(bytes);
-    if (isValidUtf8(bytes)) return QString::fromUtf8(bytes);
+    const Utf8Census census = utf8Census(bytes);
+    if (census.invalid == 0) return QString::fromUtf8(bytes);
+    if (mostlyUtf8(census)) {
+        if (badLine) *badLine = census.firstBadLine;
+        return QString::fromUtf8(bytes);
+    }
     return fromSystemCodePage(bytes);
 }
 
 bool readTextFile(const QString& path, QString* text) {
     QFile f(normalisePath(path));
     if (!f.open(QIODevice::ReadOnly)) return false;
-    *text = toCrLf(decodeFileText(f.readAll()));
+    int badLine = 0;
+    *text = toCrLf(decodeFileText(f.readAll(), &badLine));
+    if (badLine > 0) {
+        const QByteArray warning =
+            QStringLiteral(
+                "velmora: %1 の %2 行目に UTF-8 として正しくないバイトがあります。"
+                "UTF-8 として読み、そのバイトを U+FFFD に置き換えました。\n")
+                .arg(path)
+                .arg(badLine)
+                .toUtf8();
+        fwrite(warning.constData(), 1, static_cast<size_t>(warning.size()), stderr);
+    }
     return true;
 }
 

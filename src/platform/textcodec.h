@@ -18,12 +18,15 @@ QByteArray encodeText(const QString& text, const QString& encoding, bool* ok = n
 QString fromSystemCodePage(const QByteArray& bytes);
 QByteArray toSystemCodePage(const QString& text);
 // A file's bytes as text: a UTF-8 byte-order mark, or valid UTF-8 that is not
-// plain ASCII, means UTF-8; anything else is the system code page.
-QString decodeFileText(const QByteArray& bytes);
+// plain ASCII, means UTF-8; so does text that is mostly UTF-8 with a few bad
+// bytes, which become U+FFFD and whose first bad line (from 1) is stored in
+// `badLine` (0 when there is none); anything else is the system code page.
+QString decodeFileText(const QByteArray& bytes, int* badLine = nullptr);
 bool isValidUtf8(const QByteArray& bytes);
 
 // Reads a whole text file as the engine sees it (CR LF line ends); false when
-// the file cannot be read.
+// the file cannot be read. A file read as UTF-8 in spite of bad bytes gets one
+// warning on standard error that names the first bad line.
 bool readTextFile(const QString& path, QString* text);
 
 }  // namespace vel

@@ -71,7 +71,8 @@ QString usageText() {
         "  --help      shows this text\n"
         "  --version   shows the version\n"
         "Exit status: 0 when the run reported no error, 1 when it reported one or more,\n"
-        "2 when the script could not be read or the command line was wrong.\n");
+        "2 when the script could not be read or the command line was wrong, 128 + N when\n"
+        "signal N (Ctrl+C, SIGTERM) stopped the run.\n");
 }
 
 }  // namespace vel

@@ -1,20 +1,35 @@
 #include "startup/console_host.h"
 
+#include <unistd.h>
+
 #include <QCoreApplication>
-#include <cstdio>
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <string>
+
+#include "startup/stop_signals.h"
 
 namespace vel {
 
 namespace {
 
-void writeUtf8(FILE* stream, const QString& text) {
+// Writes the text and a newline straight to the descriptor (no buffer that
+// could hide a failure); false with errno set when the system refused it.
+bool writeUtf8(int fd, const QString& text) {
     QString t = text;
     t.replace(kCrLf, QStringLiteral("\n"));
     const QByteArray bytes = (t + u'\n').toUtf8();
-    fwrite(bytes.constData(), 1, bytes.size(), stream);
-    fflush(stream);
+    const char* p = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        left -= n;
+    }
+    return true;
 }
 
 }  // namespace
@@ -55,20 +70,35 @@ int buttonOfAnswer(const QString& raw, const QList<int>& buttons) {
 
 bool ConsoleHost::readLine(QString* line) {
     std::string s;
-    if (!std::getline(std::cin, s)) return false;
+    if (!std::getline(std::cin, s)) {
+        // A signal ends the wait for input as well: stop before the next statement.
+        if (signals_) signals_->check();
+        return false;
+    }
     if (!s.empty() && s.back() == '\r') s.pop_back();
     *line = QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
     return true;
 }
 
+void ConsoleHost::writeOutput(const QString& text) {
+    if (outputFailed_) return;
+    if (writeUtf8(STDOUT_FILENO, text)) return;
+    const QString reason = QString::fromLocal8Bit(strerror(errno));
+    outputFailed_ = true;
+    writeUtf8(
+        STDERR_FILENO,
+        QStringLiteral("velmora: 標準出力に書き込めません（%1）。実行を止めます。").arg(reason));
+    if (engine_) engine_->stopRequested = true;
+}
+
 int ConsoleHost::messageBox(const QString& text, const QString&, int style) {
-    writeUtf8(stdout, text);
+    writeOutput(text);
     const QList<int> buttons = buttonsOfStyle(style);
     if (buttons.size() == 1) return buttons.front();
     QString line;
     while (readLine(&line)) {
         if (int code = buttonOfAnswer(line, buttons)) return code;
-        writeUtf8(stderr, QStringLiteral("？"));
+        writeUtf8(STDERR_FILENO, QStringLiteral("？"));
     }
     // End of input picks the default button: the first unless the style names
     // the second (0x100) or third (0x200).
@@ -76,12 +106,12 @@ int ConsoleHost::messageBox(const QString& text, const QString&, int style) {
 }
 
 int ConsoleHost::errorBox(const QString& text, const QString&, int) {
-    writeUtf8(stderr, text);
+    writeUtf8(STDERR_FILENO, text);
     return kOk;
 }
 
 bool ConsoleHost::inputBox(const QString& prompt, const QString&, const QString&, QString* answer) {
-    writeUtf8(stderr, prompt);
+    writeUtf8(STDERR_FILENO, prompt);
     return readLine(answer);
 }
 
@@ -95,6 +125,7 @@ void ConsoleHost::say(const QString& text) {
 
 void ConsoleHost::processEvents() {
     if (QCoreApplication::instance()) QCoreApplication::processEvents();
+    if (signals_) signals_->check();
 }
 
 }  // namespace vel

@@ -9,8 +9,18 @@
 
 namespace vel {
 
+class StopSignals;
+
 class ConsoleHost : public UiHost, public DialogConsole {
   public:
+    // The run to stop when standard output fails, and the signal watcher to
+    // consult whenever events run; either may be left unset.
+    void attach(Engine* engine, StopSignals* stops) {
+        engine_ = engine;
+        signals_ = stops;
+    }
+    // True once a write to standard output has failed (the run was stopped).
+    bool outputFailed() const { return outputFailed_; }
     int messageBox(const QString& text, const QString& title, int style) override;
     int errorBox(const QString& text, const QString& title, int style) override;
     bool inputBox(const QString& prompt, const QString& title, const QString& initial,
@@ -24,6 +34,13 @@ class ConsoleHost : public UiHost, public DialogConsole {
   private:
     // One line of standard input; false at its end.
     bool readLine(QString* line);
+    // Writes a message to standard output; a failure is reported once on
+    // standard error and stops the run.
+    void writeOutput(const QString& text);
+
+    Engine* engine_ = nullptr;
+    StopSignals* signals_ = nullptr;
+    bool outputFailed_ = false;
 };
 
 // The buttons of a message-box style, in order (their button codes).

@@ -8,7 +8,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
 #include "core/engine.h"
 #include "dialogs/message_boxes.h"
@@ -17,6 +20,7 @@
 #include "startup/command_line.h"
 #include "startup/console_host.h"
 #include "startup/handler_groups.h"
+#include "startup/stop_signals.h"
 
 namespace {
 
@@ -50,9 +54,19 @@ std::size_t prepareStack() {
     return kRoom;
 }
 
-void print(FILE* stream, const QString& text) {
+// False when the text could not be written (a full disk, a closed pipe).
+bool print(FILE* stream, const QString& text) {
     const QByteArray bytes = text.toUtf8();
-    fwrite(bytes.constData(), 1, bytes.size(), stream);
+    const size_t written = fwrite(bytes.constData(), 1, bytes.size(), stream);
+    return fflush(stream) == 0 && written == static_cast<size_t>(bytes.size());
+}
+
+// --help and --version: status 1 when standard output refused the text.
+int printToStdout(const QString& text) {
+    if (print(stdout, text)) return 0;
+    print(stderr, QStringLiteral("velmora: 標準出力に書き込めません（%1）\n")
+                      .arg(QString::fromLocal8Bit(strerror(errno))));
+    return 1;
 }
 
 // «velmora --setting NAME [VALUE]»: the configuration tool of the private store.
@@ -75,6 +89,9 @@ int main(int argc, char** argv) {
     // not end the process.
     signal(SIGXFSZ, SIG_IGN);
     const std::size_t stack = prepareStack();
+    // A closed pipe on standard output is a failed write to report, not a
+    // silent end of the process.
+    signal(SIGPIPE, SIG_IGN);
     // Read our arguments before Qt sees them: Qt removes options it knows.
     QStringList args;
     for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
@@ -84,14 +101,9 @@ int main(int argc, char** argv) {
                           vel::usageText());
         return 2;
     }
-    if (request.help) {
-        print(stdout, vel::usageText());
-        return 0;
-    }
-    if (request.version) {
-        print(stdout, QStringLiteral("Velmora %1\n").arg(vel::versionText()));
-        return 0;
-    }
+    if (request.help) return printToStdout(vel::usageText());
+    if (request.version)
+        return printToStdout(QStringLiteral("Velmora %1\n").arg(vel::versionText()));
     if (request.setting) return settingTool(request);
 
     const bool console = request.console || !displayAvailable();
@@ -118,6 +130,9 @@ int main(int argc, char** argv) {
     vel::ConsoleHost consoleHost;
     vel::QtDialogHost dialogHost;
     engine.setUiHost(console ? static_cast<vel::UiHost*>(&consoleHost) : &dialogHost);
+    std::unique_ptr<vel::StopSignals> stopSignals;
+    if (console) stopSignals = std::make_unique<vel::StopSignals>(engine);
+    consoleHost.attach(&engine, stopSignals.get());
     auto objects = vel::createObjectLayer(engine);
     engine.commandLine = request.commandLine;
 
@@ -136,5 +151,7 @@ int main(int argc, char** argv) {
     // An untrusted run proves no access number, so the stored setting decides.
     const qint32 access = vel::Engine::accessNumberOfToday() ^ (request.untrusted ? 1 : 0);
     if (!engine.runFile(file, access, false)) return 2;
+    if (stopSignals && stopSignals->exitStatus() != 0) return stopSignals->exitStatus();
+    if (consoleHost.outputFailed()) return 1;
     return engine.errorsReported() ? 1 : 0;
 }

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Builds Velmora with clang under AddressSanitizer and UndefinedBehavior-
+# Sanitizer (build-asan/), runs the test suite there, then runs each fuzz
+# target for a short while (FUZZ_SECONDS each, default 10).
+# Tests listed in tests/sanitizer-known-failures.txt (faults being mended in
+# the core) are left out and named at the end.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+
+# Leaks at exit are not what this build looks for (Qt and fontconfig keep
+# caches to the end); any other finding ends the process with a report.
+export ASAN_OPTIONS="detect_leaks=0:abort_on_error=0:detect_stack_use_after_return=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export QT_QPA_PLATFORM=offscreen
+
+CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DVELMORA_FUZZ=ON > /dev/null
+cmake --build build-asan -j2
+
+known=$(grep -v '^\s*#' tests/sanitizer-known-failures.txt | awk 'NF {print $1}' | paste -sd'|' || true)
+# The install and editor tests check files, not memory: the normal build runs them.
+exclude="^(install|editor_syntax)\$"
+[ -n "$known" ] && exclude="$exclude|^($known)\$"
+(cd build-asan && ctest --output-on-failure -j2 -E "$exclude")
+VELMORA_FUZZ_REBUILD=0 bash bench/fuzz.sh "${FUZZ_SECONDS:-10}"
+if [ -n "$known" ]; then
+  echo "Left out under the sanitizers (known faults being mended): ${known//|/, }"
+fi
