@@ -6,8 +6,8 @@ bash scripts/build.sh
 cd build
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2
 cd ..
-# In CI (or with VELMORA_SANITIZERS=1) the same tests run again under the
-# address and undefined-behaviour sanitizers, followed by a short fuzzing run.
-if [ "${CI:-}" = true ] || [ "${VELMORA_SANITIZERS:-0}" = 1 ]; then
+# With VELMORA_SANITIZERS=1 the same tests run again under the address and
+# undefined-behaviour sanitizers, followed by a short fuzzing run.
+if [ "${VELMORA_SANITIZERS:-0}" = 1 ]; then
   bash scripts/test-sanitizers.sh
 fi

@@ -42,6 +42,13 @@ double Engine::evaluateArithmetic(const QString& text) {
 }
 
 QString Engine::evaluateNameRef(const NameRef& r) {
+    if (r.hasArgument && stackExhausted()) {
+        // Calls and elements nested in one another beyond the native stack
+        // are reported, not a crash.
+        reportError(QStringLiteral("入れ子が深すぎます。\\n%1"), kStyleError, r.name);
+        stopRequested = true;
+        return QString();
+    }
     if (r.variableId >= 0) {
         if (const Value* v = findVariable(r.variableId))
             return r.argument.isEmpty() ? v->text() : readElement(v->text(), r.argument, r.name);
@@ -57,7 +64,6 @@ QString Engine::evaluateNameRef(const NameRef& r) {
     }
     if (r.function) {
         if (stackExhausted()) {
-            // Calls nested in calls beyond the native stack: reported, not a crash.
             reportError(QStringLiteral("入れ子が深すぎます。\\n%1"), kStyleError, r.name);
             stopRequested = true;
             return QString();
