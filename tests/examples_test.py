@@ -31,8 +31,24 @@ CASES = {
     "turtle_flower.vel": ("", driver(), ["まん中の色は&h000000"]),
     "clock.vel": ("", "", ["時計は3回動きました"]),
     "names.vel": ("みお\n", "", ["5人います：さくら、あおい、はると、ゆい、そうた",
-                                  "みおさんを加えました", "6：みお"]),
+                                  "みおさんを加えました",
+                                  "並び替えると：あおい,さくら,そうた,はると,みお,ゆい",
+                                  "6：ゆい"]),
+    "files.vel": ("", "", ["ひかりさんの点数は85"]),
+    "settings_and_sorting.vel": ("", "", ["1回目の起動です", "読みの順：バナナ,みかん,りんご"]),
+    "dialogs.vel": ("dialogs.vel\n青\n次を検索\n\n", "",
+                    ["選んだ色は&h0000FFです", "0文字目から選ばれています"]),
+    "lists_and_trees.vel": ("", driver(), []),
+    "melody.vel": ("", "", []),
+    "media.vel": ("", "", ["00:01", "一時停止中"]),
 }
+
+
+def midi_file():
+    """A Standard MIDI File of one track: a middle C held for a second."""
+    events = bytes([0x00, 0x90, 60, 100, 0x87, 0x40, 0x80, 60, 0, 0x00, 0xFF, 0x2F, 0x00])
+    track = b"MTrk" + len(events).to_bytes(4, "big") + events
+    return b"MThd" + (6).to_bytes(4, "big") + bytes([0, 0, 0, 1, 0x01, 0xE0]) + track
 
 failures = []
 examples = sorted(os.path.basename(p) for p in glob.glob(os.path.join(source, "examples", "*.vel")))
@@ -49,8 +65,12 @@ for name, (stdin, drive, wanted) in CASES.items():
         path = os.path.join(tmp, name)
         with open(path, "w", encoding="utf-8") as f:
             f.write(drive + text)
+        # The media example plays the MIDI file it finds beside itself.
+        with open(os.path.join(tmp, "曲.mid"), "wb") as f:
+            f.write(midi_file())
         env = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_RUNTIME_DIR=tmp,
-                   VELMORA_SETTINGS_FILE=os.path.join(tmp, "s.qrf"))
+                   VELMORA_SETTINGS_FILE=os.path.join(tmp, "s.qrf"), VELMORA_AUDIO="null",
+                   HOME=tmp, XDG_CONFIG_HOME=os.path.join(tmp, "config"))
         env.pop("DISPLAY", None)
         try:
             p = subprocess.run([velmora, "--console", path], input=stdin.encode(),

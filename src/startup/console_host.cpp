@@ -116,11 +116,11 @@ bool ConsoleHost::inputBox(const QString& prompt, const QString&, const QString&
 }
 
 void ConsoleHost::note(const QString& text) {
-    writeUtf8(stderr, text);
+    writeUtf8(STDERR_FILENO, text);
 }
 
 void ConsoleHost::say(const QString& text) {
-    writeUtf8(stdout, text);
+    writeOutput(text);
 }
 
 void ConsoleHost::processEvents() {

@@ -12,6 +12,7 @@
 #include "platform/settings_store.h"
 #include "recording_ui.h"
 #include "statements/data.h"
+#include "statements/desktop.h"
 #include "statements/settings.h"
 
 namespace vel {
@@ -28,6 +29,9 @@ class SettingsGuardTest : public ::testing::Test {
     void SetUp() override {
         engine.setUiHost(&ui);
         engine.addHandlers(registerSettingsHandlers);
+        // "削除" is the file statements' word; its registry and settings-file
+        // forms go first.
+        engine.addHandlers(registerFileOperationHandlers);
         engine.addHandlers(registerDataHandlers);
     }
     // Runs as a script started by a trusted host, or not.
