@@ -304,6 +304,10 @@ class Engine {
     void setFlow(Flow f) { pendingFlow_ = f; }
     // Runs the lines from `first` up to (not including) `end` as a block body.
     Flow walkBlock(int first, int end);
+    // The line a block walk goes on with after a line's flow (the next one,
+    // after a resumed block, after a label inside the block); -1 when the flow
+    // leaves the block (lines opener+1 up to end-1).
+    int nextInBlock(const Flow& f, int i, int opener, int end) const;
     // Runs a statement text given inside another statement (a single-line body).
     Flow runText(const QString& statement);
     const ProgramShape& shape() const { return *shape_; }

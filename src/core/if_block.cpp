@@ -80,23 +80,11 @@ Flow Engine::runIfBlock(bool result) {
         setCurrentLine(i);
         f = runProgramLine(i);
         if (f.kind == FlowKind::LeaveIf) break;
+        if (const int next = nextInBlock(f, i, opener, stop); next >= 0) {
+            i = next;
+            continue;
+        }
         switch (f.kind) {
-            case FlowKind::Next:
-                ++i;
-                break;
-            case FlowKind::Resume:
-                i = f.line + 1;
-                break;
-            case FlowKind::Jump:
-                // At top level a jump inside a block does not leave it.
-                if (!inProcedure()) {
-                    ++i;
-                } else if (f.line > opener && f.line < stop) {
-                    i = f.line + 1;
-                } else {
-                    return f;
-                }
-                break;
             case FlowKind::LeaveLoop:
                 // The rest of the block still runs; the loop ends after it.
                 carried = f;

@@ -279,25 +279,16 @@ void branch(Engine& e) {
             e.setCurrentLine(i);
             const Flow f = e.runProgramLine(i);
             if (e.stopRequested) return;
-            if (f.kind == FlowKind::Next) {
-                ++i;
-            } else if (f.kind == FlowKind::Resume) {
-                i = f.line + 1;
-            } else if (f.kind == FlowKind::Jump) {
-                // At top level a jump inside a block does not leave it; in a
-                // procedure a label outside the branch leaves it there.
-                if (!e.inProcedure()) {
-                    ++i;
-                } else if (f.line > opener && f.line < end) {
-                    i = f.line + 1;
-                } else {
-                    e.setFlow(f);
-                    return;
-                }
-            } else {
-                out = f;
-                break;
+            if (const int next = e.nextInBlock(f, i, opener, end); next >= 0) {
+                i = next;
+                continue;
             }
+            if (f.kind == FlowKind::Jump) {  // to a label outside the branch
+                e.setFlow(f);
+                return;
+            }
+            out = f;
+            break;
         }
     }
     int last = end;

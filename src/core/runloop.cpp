@@ -143,25 +143,11 @@ Flow Engine::walkBlock(int first, int end) {
         }
         setCurrentLine(i);
         const Flow f = runProgramLine(i);
+        if (const int next = nextInBlock(f, i, first - 1, end); next >= 0) {
+            i = next;
+            continue;
+        }
         switch (f.kind) {
-            case FlowKind::Next:
-                ++i;
-                break;
-            case FlowKind::Resume:
-                i = f.line + 1;
-                break;
-            case FlowKind::Jump:
-                // At top level a jump inside a block does not leave it; inside
-                // a procedure it continues at its label, leaving the block
-                // when the label stands outside.
-                if (!inProcedure()) {
-                    ++i;
-                } else if (f.line >= first && f.line < end) {
-                    i = f.line + 1;
-                } else {
-                    return f;
-                }
-                break;
             case FlowKind::LeaveIf:
                 carried = f;
                 ++i;
@@ -171,6 +157,23 @@ Flow Engine::walkBlock(int first, int end) {
         }
     }
     return carried;
+}
+
+int Engine::nextInBlock(const Flow& f, int i, int opener, int end) const {
+    switch (f.kind) {
+        case FlowKind::Next:
+            return i + 1;
+        case FlowKind::Resume:
+            return f.line + 1;
+        case FlowKind::Jump:
+            // At top level a jump inside a block does not leave it; inside a
+            // procedure it continues at its label, leaving the block when the
+            // label stands outside.
+            if (!inProcedure()) return i + 1;
+            return f.line > opener && f.line < end ? f.line + 1 : -1;
+        default:
+            return -1;
+    }
 }
 
 void Engine::setCurrentLine(int line) {
