@@ -151,7 +151,10 @@ QString dropLast(Engine& e, const QString& argument) {
 QString replaceAll(Engine& e, const QString& argument) {
     const QStringList a = evaluatedArguments(e, argument, 3);
     if (a[1].isEmpty()) return a[0];
+    if (!a[0].contains(a[1])) return a[0];
     QString r = a[0];
+    // One character for another is one pass over the text.
+    if (a[1].size() == 1 && a[2].size() == 1) return r.replace(a[1][0], a[2][0]);
     return r.replace(a[1], a[2], Qt::CaseSensitive);
 }
 
