@@ -286,7 +286,42 @@ def test_long_and_tied_sorts():
     check("mixed descending", lines[4].split(","), reference_selection(mixed, True))
 
 
-for test in (test_store_read_by_configparser, test_store_keeps_unknown_lines, test_two_processes,
+def test_untrusted_runs_are_refused():
+    """Under --untrusted with "Velmora\\Sec" False, registry writes, reads and
+    deletes and settings-file writes and deletes each report error 99 and
+    change nothing; with True the same script runs."""
+    script = ("「値」を「レジストリ」の「HKEY_CURRENT_USER\\Software\\Guard\\Name」に設定\n"
+              "設定（「レジストリ」の「HKEY_CURRENT_USER\\Software\\Guard\\Old」，「無し」）を表示\n"
+              "レジストリの「HKEY_CURRENT_USER\\Software\\Guard」を削除\n"
+              "設定ファイルは、「guard.ini」\n"
+              "「v」を「設定ファイル」の「節」の「鍵」に設定\n"
+              "設定ファイルの「節」を削除\n")
+    for sec, refused in (("False", True), ("True", False)):
+        h = Home()
+        h.run("設定ファイルは、「guard.ini」\n"
+              "「古い」を「レジストリ」の「HKEY_CURRENT_USER\\Software\\Guard\\Old」に設定\n"
+              "「残る」を「設定ファイル」の「節」の「残り」に設定\n")
+        before_store = open(h.store, encoding="utf-8").read()
+        ini = os.path.join(h.dir, "guard.ini")
+        before_ini = open(ini, "rb").read()
+        subprocess.run([velmora, "--setting", "Velmora\\Sec", sec], env=h.env(), check=True)
+        path = os.path.join(h.dir, "g.vel")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(script)
+        p = subprocess.run([velmora, "--console", "--untrusted", path], env=h.env(), cwd=h.dir,
+                           capture_output=True, stdin=subprocess.DEVNULL, timeout=60)
+        err = p.stderr.decode("utf-8")
+        lines = [line for line in err.splitlines() if "エラー番号99" in line]
+        if refused:
+            check("refused statements", len(lines), 5)
+            check("store unchanged", open(h.store, encoding="utf-8").read(), before_store)
+            check("settings file unchanged", open(ini, "rb").read(), before_ini)
+        else:
+            check("trusted by the setting", lines, [])
+            check("store changed", open(h.store, encoding="utf-8").read() != before_store, True)
+
+
+for test in (test_untrusted_runs_are_refused, test_store_read_by_configparser, test_store_keeps_unknown_lines, test_two_processes,
              test_store_that_cannot_be_written,
              test_ini_cp932_changes, test_ini_new_files, test_settings_file_statements, test_working_folder_and_relative_settings_file,
              test_reading_order_without_dictionary,
