@@ -2,6 +2,7 @@
 // and procedure index, and the one walker that runs the main program, the
 // procedures and the bodies of every block statement over compiled lines.
 #include <QDir>
+#include <QVarLengthArray>
 #include <optional>
 #include <utility>
 
@@ -342,16 +343,16 @@ bool Engine::callProcedure(const std::shared_ptr<const Procedure>& procedure, QO
 
     // Arguments are the caller's: they are read and evaluated before the
     // procedure's own variables exist.
-    std::vector<std::pair<int, Value>> arguments;
+    QVarLengthArray<std::pair<int, Value>, 4> arguments;
     if (!proc.parsed.empty()) {
         if (proc.malformed)
             reportError(QStringLiteral("引数の指定が正しくありません。"), kStyleWarning);
         const QStringList operands = extractParticleOperands(proc.particles);
         // The operands of a compiled statement are compiled once with it.
-        std::vector<ExprPtr> compiled(proc.parsed.size());
+        QVarLengthArray<ExprPtr, 4> compiled(static_cast<qsizetype>(proc.parsed.size()));
         if (const ParticleExtraction* x = lastExtraction_) {
             x->compiled.resize(proc.parsed.size());
-            for (std::size_t k = 0; k < compiled.size(); ++k) {
+            for (qsizetype k = 0; k < compiled.size(); ++k) {
                 const QString& operand = operands[static_cast<int>(k)];
                 if (!x->compiled[k] && !operand.isEmpty())
                     x->compiled[k] = compileExpression(*this, operand);
@@ -384,8 +385,10 @@ bool Engine::callProcedure(const std::shared_ptr<const Procedure>& procedure, QO
     }
 
     // The operand slots and the run state are the caller's again afterwards.
-    const QString savedVerb = verb, savedObject = objectOperand, savedTarget = targetOperand,
-                  savedMeans = meansOperand, savedText = statementText;
+    // Moved out: the procedure's statements fill the slots anew.
+    QString savedVerb = std::move(verb), savedObject = std::move(objectOperand),
+            savedTarget = std::move(targetOperand), savedMeans = std::move(meansOperand),
+            savedText = std::move(statementText);
     QObject* savedEvent = eventObject;
     QObject* savedCurrent = currentObject;
     const int savedCell = lineIndexProc;
@@ -421,11 +424,11 @@ bool Engine::callProcedure(const std::shared_ptr<const Procedure>& procedure, QO
     frames_[frameDepth_].locals.clear();
     eventObject = savedEvent;
     currentObject = savedCurrent;
-    verb = savedVerb;
-    objectOperand = savedObject;
-    targetOperand = savedTarget;
-    meansOperand = savedMeans;
-    statementText = savedText;
+    verb = std::move(savedVerb);
+    objectOperand = std::move(savedObject);
+    targetOperand = std::move(savedTarget);
+    meansOperand = std::move(savedMeans);
+    statementText = std::move(savedText);
     return true;
 }
 
