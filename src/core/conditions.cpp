@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
+#include <cmath>
 
 #include "core/engine.h"
 #include "core/kana.h"
@@ -165,6 +167,9 @@ bool sameValue(const Value& a, const Value& b) {
     double x = 0, y = 0;
     if (!comparable(a, &x) || !comparable(b, &y)) return a.text() == b.text();
     if (x == y) return true;
+    // Numbers further apart than the last of 15 digits are never written alike.
+    const double scale = std::max(std::fabs(x), std::fabs(y));
+    if (std::isfinite(scale) && std::fabs(x - y) > scale * 1e-13) return false;
     return formatNumber(x) == formatNumber(y);
 }
 

@@ -188,7 +188,8 @@ QStringList toPostfix(QStringList t) {
 ExprPtr textConstant(QString text) {
     auto x = std::make_shared<Expr>();
     x->kind = Expr::Text;
-    x->constant = Value(std::move(text));
+    const auto number = parseNumber(text);
+    x->constant = number ? Value(std::move(text), *number) : Value(std::move(text));
     return x;
 }
 

@@ -16,8 +16,11 @@ class Value {
     Value() = default;
     explicit Value(QString text) : text_(std::move(text)), flags_(kText) {}
     explicit Value(double number) : number_(number), flags_(kNumber) {}
+    // A number written in the text: both forms known, the text kept as written.
+    Value(QString text, double number)
+        : text_(std::move(text)), number_(number), flags_(kText | kNumber) {}
 
-    // True when the value was computed as a number (its text may not exist yet).
+    // True when the number is known (computed, or read once from a constant).
     bool isNumber() const { return flags_ & kNumber; }
     // The text form: a number is written as the language writes numbers.
     const QString& text() const {
