@@ -22,7 +22,11 @@ known=$(grep -v '^\s*#' tests/sanitizer-known-failures.txt | awk 'NF {print $1}'
 exclude="^(install|editor_syntax)\$"
 [ -n "$known" ] && exclude="$exclude|^($known)\$"
 (cd build-asan && ctest --output-on-failure -j2 -E "$exclude")
-VELMORA_FUZZ_REBUILD=0 bash bench/fuzz.sh "${FUZZ_SECONDS:-10}"
+# Fuzzing for new findings is random, so it runs when asked for: the kept
+# findings above are the fixed regression tests.
+if [ "${FUZZ_SECONDS:-0}" -gt 0 ]; then
+  VELMORA_FUZZ_REBUILD=0 bash bench/fuzz.sh "$FUZZ_SECONDS"
+fi
 if [ -n "$known" ]; then
   echo "Left out under the sanitizers (known faults being mended): ${known//|/, }"
 fi

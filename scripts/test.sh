@@ -6,8 +6,9 @@ bash scripts/build.sh
 cd build
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2
 cd ..
-# With VELMORA_SANITIZERS=1 the same tests run again under the address and
-# undefined-behaviour sanitizers, followed by a short fuzzing run.
-if [ "${VELMORA_SANITIZERS:-0}" = 1 ]; then
+# In CI (or with VELMORA_SANITIZERS=1) the same tests run again under the
+# address and undefined-behaviour sanitizers, the kept fuzz findings among
+# them; FUZZ_SECONDS=N adds a fuzzing run of N seconds per target.
+if [ "${CI:-}" = true ] || [ "${VELMORA_SANITIZERS:-0}" = 1 ]; then
   bash scripts/test-sanitizers.sh
 fi
