@@ -208,6 +208,29 @@ TEST(SettingsStore, StoresScrambledAndReplacesInPlace) {
 namespace vel {
 namespace {
 
+TEST_F(EngineTest, CancelInAnErrorReportStopsFromDeepInsideBlocks) {
+    // The report of the unknown word, answered 中止, ends the whole run: the
+    // loop, the もし block, the 分岐, the procedure and the main program.
+    ui.errorAnswer = kCancel;
+    engine.run(QStringLiteral("深く\r\n段は、「後」\r\n終了\r\n"
+                              "手順は　深く\r\n"
+                              "　3回繰り返す\r\n"
+                              "　　もし　1＝1　なら\r\n"
+                              "　　　1で分岐\r\n"
+                              "　　　　1の場合\r\n"
+                              "　　　　　段は、「前」\r\n"
+                              "　　　　　ほげほげ\r\n"
+                              "　　　　　段は、「中」\r\n"
+                              "　　　分岐終わり\r\n"
+                              "　　もし終わり\r\n"
+                              "　繰り返し終わり\r\n"
+                              "　段は、「手順の後」\r\n"
+                              "終わり\r\n"),
+               Engine::accessNumberOfToday(), QString(), false);
+    EXPECT_EQ(ui.errors.size(), 1);
+    EXPECT_EQ(engine.getVariable(QStringLiteral("段")), QStringLiteral("前"));
+}
+
 TEST_F(EngineTest, ParticleOperandsInBothForms) {
     engine.parse(QStringLiteral("「a」を「b」へ「c」で保存"));
     EXPECT_EQ(engine.verb, QStringLiteral("「c」で保存"));
