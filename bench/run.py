@@ -7,10 +7,11 @@ usage: python3 bench/run.py [path/to/velmora]
 """
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
-import time
+
+# The timing and file helpers are the side-by-side benchmark's (bench/ is on the path).
+from compare import best_time, write
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 VELMORA = sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "build", "velmora")
@@ -18,21 +19,7 @@ LUA = shutil.which("lua5.4") or shutil.which("lua")
 
 
 def timed(cmd, env):
-    best = None
-    for _ in range(3):
-        start = time.perf_counter()
-        subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env,
-                       check=False)
-        took = time.perf_counter() - start
-        best = took if best is None else min(best, took)
-    return best
-
-
-def write(dirname, name, text):
-    path = os.path.join(dirname, name)
-    with open(path, "w", encoding="utf-8") as f:
-        f.write(text)
-    return path
+    return best_time(cmd, env, 3)
 
 
 def load_script(lines):

@@ -49,8 +49,7 @@ Flow Engine::runStatement(CompiledStatement& s) {
     if (stackExhausted()) {
         // Blocks, calls and sub-programs nested beyond the native stack end
         // the run with a report, whatever the process's stack limit.
-        reportError(QStringLiteral("入れ子が深すぎます。\\n%1"), kStyleError, s.text.left(80));
-        stopRequested = true;
+        reportTooDeep(s.text.left(80));
         f = {FlowKind::Stop};
     } else {
         try {
@@ -135,11 +134,10 @@ Flow Engine::dispatch(CompiledStatement& s) {
     if (valid) {
         switch (s.target) {
             case Target::Handler:
-            case Target::CachedHandler:
                 return callHandler(s.handler);
             case Target::WholeProcedure:
                 lastResult.clear();
-                callProcedure(s.procedure, nullptr, foldKey(verb) == foldKey(s.procedure->name));
+                callProcedure(s.procedure, nullptr, s.namedByVerb);
                 return stopRequested ? Flow{FlowKind::Stop} : Flow{};
             case Target::VerbProcedure:
                 lastResult = s.beforeWo;
@@ -172,7 +170,8 @@ Flow Engine::dispatch(CompiledStatement& s) {
         if (const auto* whole = procedureTable.find(s.text)) {
             s.target = Target::WholeProcedure;
             s.procedure = *whole;
-            callProcedure(s.procedure, nullptr, foldKey(verb) == foldKey(s.procedure->name));
+            s.namedByVerb = foldKey(word) == foldKey(s.procedure->name);
+            callProcedure(s.procedure, nullptr, s.namedByVerb);
             return stopRequested ? Flow{FlowKind::Stop} : Flow{};
         }
         lastResult = s.beforeWo;
@@ -199,7 +198,7 @@ Flow Engine::dispatch(CompiledStatement& s) {
     if (handler) {
         handlerCache_.insert(word, handler);
         s.handler = handler;
-        s.target = Target::CachedHandler;
+        s.target = Target::Handler;
         return callHandler(handler);
     }
     s.resolvedVocabulary = -1;  // reported every time it runs
@@ -220,6 +219,11 @@ std::shared_ptr<void>* Engine::statementDataSlot(const void* tag) {
         current_->handlerDataTag = tag;
     }
     return &current_->handlerData;
+}
+
+void Engine::reportTooDeep(const QString& detail) {
+    reportError(QStringLiteral("入れ子が深すぎます。\\n%1"), kStyleError, detail);
+    stopRequested = true;
 }
 
 void Engine::reportNotAvailable(const QString& word) {

@@ -262,6 +262,8 @@ class Engine {
     }
     // A word of the vocabulary whose handler this version does not have.
     void reportNotAvailable(const QString& word);
+    // Nesting beyond the native stack: reported, and the run stops.
+    void reportTooDeep(const QString& detail);
     bool confirmStatement();
     // The guard of statements that touch the system: true when they may run.
     bool guard() { return trustedRun || confirmStatement(); }

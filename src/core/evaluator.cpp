@@ -42,11 +42,10 @@ double Engine::evaluateArithmetic(const QString& text) {
 }
 
 QString Engine::evaluateNameRef(const NameRef& r) {
-    if (r.hasArgument && stackExhausted()) {
-        // Calls and elements nested in one another beyond the native stack
-        // are reported, not a crash.
-        reportError(QStringLiteral("入れ子が深すぎます。\\n%1"), kStyleError, r.name);
-        stopRequested = true;
+    // Calls and elements nested in one another beyond the native stack are
+    // reported, not a crash (plain variables never reach here).
+    if (stackExhausted()) {
+        reportTooDeep(r.name);
         return QString();
     }
     if (r.variableId >= 0) {
@@ -63,11 +62,6 @@ QString Engine::evaluateNameRef(const NameRef& r) {
         r.resolvedFor = vocabGeneration_;
     }
     if (r.function) {
-        if (stackExhausted()) {
-            reportError(QStringLiteral("入れ子が深すぎます。\\n%1"), kStyleError, r.name);
-            stopRequested = true;
-            return QString();
-        }
         if (!r.function->function) {
             reportNotAvailable(r.name);
             return QString();

@@ -72,18 +72,13 @@ struct CompiledStatement {
     const xxCmdData* systemItem = nullptr;
 
     // Statements: how the verb resolved, valid for the generations it was made in.
-    enum class Target : std::uint8_t {
-        None,
-        Handler,
-        CachedHandler,
-        WholeProcedure,
-        VerbProcedure
-    };
+    enum class Target : std::uint8_t { None, Handler, WholeProcedure, VerbProcedure };
     Target target = Target::None;
     StatementHandler handler = nullptr;
     int resolvedVocabulary = -1, resolvedAliases = -1, resolvedProcedures = -1;
     QString beforeWo;  // "それ" when the verb names a procedure
     std::shared_ptr<const Procedure> procedure;
+    bool namedByVerb = false;  // the verb is the procedure's name (WholeProcedure)
     // The first particle extraction of a run, with the operands it left.
     std::vector<ParticleExtraction> extractions;
     // What the statement's handler keeps (see Engine::statementData).
