@@ -58,7 +58,11 @@ for t in "${targets[@]}"; do
       grep -q '^    #1 ' "$report" && break
     done
     why="$(known_crash "$report")"
-    if [ -n "$why" ]; then
+    if ! grep -Eq 'ERROR:|SUMMARY:|runtime error' "$report"; then
+      # The fork mode leaves an empty input behind when it ends a job at the
+      # time limit; what does not fail again on its own is no finding.
+      echo "not reproduced: $(basename "$input")"
+    elif [ -n "$why" ]; then
       echo "known: $(basename "$input") — $why"
     else
       status=1

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <thread>
 
+#include "dialogs/dialog_console.h"
 #include "platform/settings_store.h"
 #include "platform/textcodec.h"
 #include "startup/handler_groups.h"
@@ -19,9 +20,13 @@ namespace velfuzz {
 namespace {
 
 // Dialogs that show nothing: every question is answered with its last button
-// (No, Cancel) and every input box is cancelled.
-class SilentHost : public vel::UiHost {
+// (No, Cancel), every input box is cancelled, and the dialogs that would wait
+// for a user (choices, files, colours, fonts) read the end of an empty console.
+class SilentHost : public vel::UiHost, public vel::DialogConsole {
   public:
+    bool readAnswer(QString*) override { return false; }
+    void note(const QString&) override {}
+    void say(const QString&) override {}
     int messageBox(const QString&, const QString&, int style) override {
         switch (style & 7) {
             case 0:

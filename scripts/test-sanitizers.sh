@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds Velmora with clang under AddressSanitizer and UndefinedBehavior-
 # Sanitizer (build-asan/), runs the test suite there, then runs each fuzz
-# target for a short while (FUZZ_SECONDS each, default 10).
+# target for a short while (FUZZ_SECONDS each; 10 in CI, else none).
 # Tests listed in tests/sanitizer-known-failures.txt (faults being mended in
 # the core) are left out and named at the end.
 set -euo pipefail
@@ -22,10 +22,13 @@ known=$(grep -v '^\s*#' tests/sanitizer-known-failures.txt | awk 'NF {print $1}'
 exclude="^(install|editor_syntax)\$"
 [ -n "$known" ] && exclude="$exclude|^($known)\$"
 (cd build-asan && ctest --output-on-failure -j2 -E "$exclude")
-# Fuzzing for new findings is random, so it runs when asked for: the kept
-# findings above are the fixed regression tests.
-if [ "${FUZZ_SECONDS:-0}" -gt 0 ]; then
-  VELMORA_FUZZ_REBUILD=0 bash bench/fuzz.sh "$FUZZ_SECONDS"
+# The kept findings above are the fixed regression tests; a short random run
+# of every target looks for new ones (a minute in all in CI, FUZZ_SECONDS per
+# target otherwise).
+seconds="${FUZZ_SECONDS:-0}"
+[ "${CI:-}" = true ] && [ -z "${FUZZ_SECONDS:-}" ] && seconds=10
+if [ "$seconds" -gt 0 ]; then
+  VELMORA_FUZZ_REBUILD=0 bash bench/fuzz.sh "$seconds"
 fi
 if [ -n "$known" ]; then
   echo "Left out under the sanitizers (known faults being mended): ${known//|/, }"
