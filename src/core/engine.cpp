@@ -75,6 +75,7 @@ void Engine::resetRunState() {
     handlerCache_.clear();
     ++aliasGeneration_;
     globals_.clear();
+    arrayIndexes_.clear();
     frames_.clear();
     frameDepth_ = 0;
     tableNameStore_.clear();

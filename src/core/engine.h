@@ -13,8 +13,10 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <unordered_map>
 #include <vector>
 
+#include "core/array_index.h"
 #include "core/conditions.h"
 #include "core/expression.h"
 #include "core/keymap.h"
@@ -406,8 +408,16 @@ class Engine {
     struct GlobalSlot {
         Value value;
         bool exists = false;
+        std::uint64_t version = 0;  // changes with every assignment
     };
     std::vector<GlobalSlot> globals_;
+    std::uint64_t nextVersion_ = 0;
+    // Element positions of the global arrays read or written by index lately.
+    std::unordered_map<int, std::unique_ptr<ArrayIndex>> arrayIndexes_;
+    ArrayIndex& arrayIndexOf(int id);
+    bool writeElementIndexed(int id, qint64 row, qint64 column, const QString& element);
+    // An element of a variable's value; `id` is the variable's.
+    QString readElementOf(int id, const QString& indexText, const QString& name);
     std::vector<Frame> frames_;
     int frameDepth_ = 0;
     Value* findLocal(int id);

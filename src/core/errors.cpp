@@ -1,14 +1,14 @@
 // Error reporting and the security gate. Every error of a running script goes
 // through reportError, which obeys the error mode the script chose.
 #include "core/engine.h"
+#include "core/program.h"
 
 namespace vel {
 
-namespace {
-
-// The file and line of the current line when it lies in an included file.
-// An entry without a file name marks lines the program added itself (a
-// declared library function): they count in the program's own numbering.
+// The include map has an entry per included file ("start,file"): the lines
+// after `start` belong to that file. Lines the program added for a statement
+// (a declared library function) have an entry whose name starts with \x01 and
+// holds the place of the statement that added them.
 QString placeOfLine(const Engine& e) {
     const int current = e.currentLine();
     QString fileName;
@@ -22,10 +22,13 @@ QString placeOfLine(const Engine& e) {
             line = fileName.isEmpty() ? current + 1 : current - start;
         }
     }
+    if (fileName.startsWith(QChar(1))) return fileName.mid(1);
     return fileName.isEmpty() ? QString::number(line) : fileName + u' ' + QString::number(line);
 }
 
-}  // namespace
+QString addedLinesEntry(int start, const QString& place) {
+    return QString::number(start) + u',' + QChar(1) + place + kCrLf;
+}
 
 int Engine::reportError(const QString& messageOrNumber, int style, const QString& detail,
                         const QString& altDetail) {

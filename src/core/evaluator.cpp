@@ -50,7 +50,8 @@ QString Engine::evaluateNameRef(const NameRef& r) {
     }
     if (r.variableId >= 0) {
         if (const Value* v = findVariable(r.variableId))
-            return r.argument.isEmpty() ? v->text() : readElement(v->text(), r.argument, r.name);
+            return r.argument.isEmpty() ? v->text()
+                                        : readElementOf(r.variableId, r.argument, r.name);
     }
     if (!tableNameStore_.isEmpty()) {
         if (const QString* v = tableNameStore_.find(r.name)) return *v;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/engine.h"
+#include "core/program.h"
 #include "platform/ffi_call.h"
 #include "platform/textcodec.h"
 
@@ -48,9 +49,9 @@ void declare(Engine& e) {
             const int stopLine = e.programLines.size();
             e.programLines << lines;
             e.setDeclaredLine(word, stopLine);
-            // These lines come from no file: an error inside them must not be
-            // reported as a line of a library included before them.
-            if (!e.includeMap.isEmpty()) e.includeMap += QString::number(stopLine) + u',' + kCrLf;
+            // These lines come from no file: an error inside them names the
+            // line that declared the word.
+            e.includeMap += addedLinesEntry(stopLine, placeOfLine(e));
         }
         e.programChanged();
         return;

@@ -50,6 +50,12 @@ struct ProgramShape {
 
 std::shared_ptr<ProgramShape> shapeOf(const QStringList& lines);
 bool isProcedureHeading(const QString& line);
+// Where the current line stands, as a report names it: its line number, with
+// the file's name before it when it came from an included file.
+QString placeOfLine(const Engine& e);
+// The include-map entry that makes the lines from `start` on report as the
+// place given (lines the program added for a statement of that place).
+QString addedLinesEntry(int start, const QString& place);
 
 // A "もし" line: its form, its conditions, and its statements for each outcome.
 struct CompiledIf {

@@ -30,6 +30,12 @@ class Value {
         }
         return text_;
     }
+    // The text, to be changed in place; the value is a text from now on.
+    QString& editText() {
+        text();
+        flags_ = kText;
+        return text_;
+    }
     // The number the value reads as (a text that is no number reads as 0).
     double number() const { return (flags_ & kNumber) ? number_ : toNumber(text_); }
 

@@ -52,8 +52,10 @@ void Engine::assignVariable(int id, Value value) {
         return;
     }
     if (id >= static_cast<int>(globals_.size())) globals_.resize(id + 1);
-    globals_[id].value = std::move(value);
-    globals_[id].exists = true;
+    GlobalSlot& slot = globals_[id];
+    slot.value = std::move(value);
+    slot.exists = true;
+    slot.version = ++nextVersion_;
 }
 
 void Engine::declareLocal(const QString& name) {
@@ -110,8 +112,6 @@ void Engine::setVariable(const QString& nameText, const QString& value) {
         const QStringList idx = splitArguments(name.mid(open + 1, close - open - 1), true);
         const QString first = idx.value(0), second = idx.value(1);
         const QString base = name.left(open);
-        QString current = getVariable(base);
-        if (current == kNotFound) current.clear();
 
         bool hasRow = false;
         qint64 row = 0, column = 0;
@@ -139,6 +139,11 @@ void Engine::setVariable(const QString& nameText, const QString& value) {
             return;
         }
         const QString element = escape ? escapeSeparators(value) : value;
+        if (escape && column >= 0 && (!hasRow || row >= 0) &&
+            writeElementIndexed(variableId(base), hasRow ? row : -1, column, element))
+            return;
+        QString current = getVariable(base);
+        if (current == kNotFound) current.clear();
 
         QStringList rows;
         QString working = current;
@@ -163,40 +168,112 @@ void Engine::setVariable(const QString& nameText, const QString& value) {
     assignVariable(variableId(name), Value(stored));
 }
 
-QString Engine::readElement(const QString& value, const QString& indexText, const QString& name) {
-    const QStringList idx = splitArguments(indexText, true);
+namespace {
+
+// A read index: 0-based row and column (a row of -1 is the language's row 0)
+// and, when it is out of every array's reach, the error to report.
+struct ReadIndex {
+    int error = 0;
+    bool hasRow = false;
+    qint64 row = -1, column = 0;
+};
+
+ReadIndex parseReadIndex(Engine& e, const QString& indexText) {
+    const QStringList idx = e.splitArguments(indexText, true);
     const QString first = idx.value(0);
     const QString second = idx.size() > 1 ? idx[1] : QStringLiteral("-1");
     const auto firstIndex = readIndex(first, 1);
     const auto secondIndex = readIndex(second, 1);
+    ReadIndex r;
     if (!firstIndex || !secondIndex) {
-        reportError(indexOverflow(first, second), kStyleWarning, name);
-        return QString();
+        r.error = indexOverflow(first, second);
+        return r;
     }
-    QString working = value;
-    qint64 column;
     if (second != QStringLiteral("-1")) {
-        const qint64 row = *firstIndex - 1;
-        column = *secondIndex - 1;
-        if (row < -1) {
-            reportError(37, kStyleWarning, name);
-            return QString();
-        }
-        const QStringList rows = value.split(kCrLf);
-        if (row >= rows.size()) return QString();
-        working = rows[std::max<qint64>(row, 0)];
+        r.hasRow = true;
+        r.row = *firstIndex - 1;
+        r.column = *secondIndex - 1;
+        if (r.row < -1) r.error = 37;
     } else {
-        column = *firstIndex - 1;
+        r.column = *firstIndex - 1;
+    }
+    return r;
+}
+
+// The element by splitting the text, for every index the array index does
+// not serve (whole rows, row 0).
+QString readBySplitting(Engine& e, const QString& value, const ReadIndex& at, const QString& name) {
+    QString working = value;
+    if (at.hasRow) {
+        const QStringList rows = value.split(kCrLf);
+        if (at.row >= rows.size()) return QString();
+        working = rows[std::max<qint64>(at.row, 0)];
     }
     working = normaliseCommas(working);
-    if (column == -1) return working;
-    if (column < -1) {
-        reportError(37, kStyleWarning, name);
+    if (at.column == -1) return working;
+    if (at.column < -1) {
+        e.reportError(37, kStyleWarning, name);
         return QString();
     }
     const QStringList items = working.split(u',');
-    if (column >= items.size()) return QString();
-    return unescapeSeparators(items[column]);
+    if (at.column >= items.size()) return QString();
+    return unescapeSeparators(items[at.column]);
+}
+
+}  // namespace
+
+QString Engine::readElement(const QString& value, const QString& indexText, const QString& name) {
+    const ReadIndex at = parseReadIndex(*this, indexText);
+    if (at.error) {
+        reportError(at.error, kStyleWarning, name);
+        return QString();
+    }
+    return readBySplitting(*this, value, at, name);
+}
+
+QString Engine::readElementOf(int id, const QString& indexText, const QString& name) {
+    const ReadIndex at = parseReadIndex(*this, indexText);
+    if (at.error) {
+        reportError(at.error, kStyleWarning, name);
+        return QString();
+    }
+    // Found after the index is evaluated: that may have run a procedure that
+    // changed the array or added variables.
+    const Value* value = findVariable(id);
+    if (!value) return QString();
+    const bool global = id < static_cast<int>(globals_.size()) && &globals_[id].value == value;
+    if (global && at.column >= 0 && (!at.hasRow || at.row >= 0))
+        return arrayIndexOf(id).read(value->text(), at.hasRow ? at.row : -1, at.column);
+    return readBySplitting(*this, value->text(), at, name);
+}
+
+ArrayIndex& Engine::arrayIndexOf(int id) {
+    // An index per array a script works on at a time; a script that indexes
+    // many different variables only rebuilds more often.
+    if (arrayIndexes_.size() > 16 && !arrayIndexes_.count(id)) arrayIndexes_.clear();
+    std::unique_ptr<ArrayIndex>& index = arrayIndexes_[id];
+    if (!index) index = std::make_unique<ArrayIndex>();
+    const GlobalSlot& slot = globals_[id];
+    if (index->version == 0 || index->version != slot.version) {
+        index->build(slot.exists ? slot.value.text() : QString());
+        index->version = slot.exists ? slot.version : 0;
+    }
+    return *index;
+}
+
+bool Engine::writeElementIndexed(int id, qint64 row, qint64 column, const QString& element) {
+    if (findLocal(id)) return false;
+    if (id >= static_cast<int>(globals_.size())) globals_.resize(id + 1);
+    if (!globals_[id].exists) globals_[id].value = Value();
+    ArrayIndex& index = arrayIndexOf(id);
+    GlobalSlot& slot = globals_[id];
+    if (!index.write(slot.value.editText(), row, column, element)) {
+        index.version = 0;
+        return false;
+    }
+    slot.exists = true;
+    slot.version = index.version = ++nextVersion_;
+    return true;
 }
 
 QStringList Engine::arrayElements(const QString& arrayText, int column) {
