@@ -34,9 +34,10 @@ QString archiveError(struct archive* a) {
     return s ? QString::fromUtf8(s) : QStringLiteral("unknown archive error");
 }
 
-// The names below the base folder that a file part designates, folders
-// followed by everything inside them (links are stored, never followed).
-void collectNames(const QString& base, const QString& part, QStringList* out) {
+}  // namespace
+
+// Links are listed, never followed.
+void listArchiveNames(const QString& base, const QString& part, QStringList* out) {
     QString folder, name;
     splitListArgument(part, &folder, &name);
     QStringList matches;
@@ -56,9 +57,11 @@ void collectNames(const QString& base, const QString& part, QStringList* out) {
         const FolderEntries inner = readFolder(base + m);
         if (!inner.ok || QFileInfo(base + m).isSymLink()) continue;
         for (const QString& f : inner.files) out->append(m + u'/' + f);
-        for (const QString& d : inner.folders) collectNames(base, m + u'/' + d, out);
+        for (const QString& d : inner.folders) listArchiveNames(base, m + u'/' + d, out);
     }
 }
+
+namespace {
 
 bool copyFileInto(struct archive* a, const QString& path, ArchiveResult* r) {
     QFile f(path);
@@ -135,12 +138,10 @@ ArchiveResult writeZip(const ArchiveRequest& request) {
     const QString base =
         request.baseFolder.isEmpty() ? QString() : withTrailingSeparator(request.baseFolder);
     QStringList names;
-    for (const QString& part : request.fileParts) collectNames(base, part, &names);
+    for (const QString& part : request.fileParts) listArchiveNames(base, part, &names);
     names.removeDuplicates();
     const QFileInfo target(request.archive);
-    const QString temp = target.absolutePath() + QStringLiteral("/.") + target.fileName() +
-                         QStringLiteral(".velmora-") +
-                         QString::number(QRandomGenerator::global()->generate(), 36);
+    const QString temp = temporaryArchiveName(request.archive);
     struct archive* a = archive_write_new();
     archive_write_set_format_zip(a);
     archive_write_set_options(a, "zip:hdrcharset=UTF-8");
@@ -154,11 +155,51 @@ ArchiveResult writeZip(const ArchiveRequest& request) {
         keepOldEntries(a, request.archive, QSet<QString>(names.begin(), names.end()), &r);
     if (archive_write_close(a) != ARCHIVE_OK) fail(&r, archive_errno(a), archiveError(a));
     archive_write_free(a);
-    if (r.ok && ::rename(QFile::encodeName(temp).constData(),
-                         QFile::encodeName(request.archive).constData()) != 0)
-        fail(&r, errno, QString::fromLocal8Bit(strerror(errno)));
-    if (!r.ok) QFile::remove(temp);
+    finishArchive(temp, request.archive, &r);
     return r;
+}
+
+QString temporaryArchiveName(const QString& archive) {
+    const QFileInfo target(archive);
+    return target.absolutePath() + QStringLiteral("/.") + target.fileName() +
+           QStringLiteral(".velmora-") +
+           QString::number(QRandomGenerator::global()->generate(), 36);
+}
+
+void finishArchive(const QString& temp, const QString& archive, ArchiveResult* r) {
+    if (r->ok &&
+        ::rename(QFile::encodeName(temp).constData(), QFile::encodeName(archive).constData()) != 0)
+        fail(r, errno, archive + QStringLiteral(": ") + QString::fromLocal8Bit(strerror(errno)));
+    if (!r->ok) QFile::remove(temp);
+}
+
+ArchiveContents::ArchiveContents(const ArchiveRequest& request, ArchiveResult* r) {
+    const QString base =
+        request.baseFolder.isEmpty() ? QString() : withTrailingSeparator(request.baseFolder);
+    QStringList names;
+    for (const QString& part : request.fileParts) listArchiveNames(base, part, &names);
+    names.removeDuplicates();
+    if (QFileInfo(request.archive).isFile()) {
+        // The old entries are taken out whole; one that cannot be is a failure,
+        // since the new archive would silently lack it.
+        old_ = std::make_unique<QTemporaryDir>();
+        const ArchiveResult out = extractArchive(request.archive, old_->path(), true,
+                                                 [](const QString&) { return true; });
+        if (!out.ok) {
+            fail(r, out.code, out.problem);
+            return;
+        }
+        if (!out.skipped.isEmpty()) {
+            fail(r, EINVAL, request.archive + QStringLiteral(": ") + out.skipped.first());
+            return;
+        }
+        const QSet<QString> replaced(names.begin(), names.end());
+        QStringList kept;
+        listArchiveNames(old_->path() + u'/', QStringLiteral("*"), &kept);
+        for (const QString& k : kept)
+            if (!replaced.contains(k)) sources_.push_back({old_->path() + u'/' + k, k});
+    }
+    for (const QString& n : names) sources_.push_back({base + n, n});
 }
 
 namespace {

@@ -6,7 +6,10 @@
 
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace vel {
 
@@ -28,8 +31,39 @@ struct ArchiveResult {
 
 ArchiveResult writeZip(const ArchiveRequest& request);
 // A cabinet (MSZIP) of the regular files the request names, "\" between
-// folder names; an existing cabinet is replaced whole.
+// folder names; an existing cabinet is updated.
 ArchiveResult writeCab(const ArchiveRequest& request);
+// An LZH archive (level-2 headers, -lh5- or -lh0-) of the files and folders
+// the request names; an existing archive is updated.
+ArchiveResult writeLzh(const ArchiveRequest& request);
+
+// For the writers that cannot copy entries from an old archive: one entry to
+// write, the file on disk and its stored name ("/" between folder names).
+struct ArchiveSource {
+    QString path;
+    QString name;
+};
+
+// The entries of an archive being written: the entries of the archive already
+// there that the request does not name (taken out into a private folder that
+// lives as long as this object), then the names the request gives, in order.
+class ArchiveContents {
+  public:
+    ArchiveContents(const ArchiveRequest& request, ArchiveResult* result);
+    const std::vector<ArchiveSource>& sources() const { return sources_; }
+
+  private:
+    std::unique_ptr<QTemporaryDir> old_;
+    std::vector<ArchiveSource> sources_;
+};
+
+// The names below `base` (ending "/", or empty for the current folder) that a
+// file part designates, folders followed by everything inside them.
+void listArchiveNames(const QString& base, const QString& part, QStringList* out);
+// A new name beside the archive for writing it before it replaces the old one.
+QString temporaryArchiveName(const QString& archive);
+// Renames the finished temporary archive into place, or removes it after a failure.
+void finishArchive(const QString& temp, const QString& archive, ArchiveResult* result);
 
 // Extracts every entry below `destination` (created when missing). An entry
 // with "..", an absolute path or a link leading outside is skipped and listed.

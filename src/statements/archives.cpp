@@ -63,13 +63,8 @@ void compress(Engine& e) {
         e.reportError(205, kStyleWarning, ext.toUpper());
         return;
     }
-    if (ext == QStringLiteral("lzh")) {
-        e.reportError(
-            QStringLiteral("この版ではまだ使えません") + kCrLf + QStringLiteral("圧縮 .") + ext,
-            kStyleWarning);
-        return;
-    }
-    if (ext != QStringLiteral("zip") && ext != QStringLiteral("cab")) {
+    if (ext != QStringLiteral("zip") && ext != QStringLiteral("cab") &&
+        ext != QStringLiteral("lzh")) {
         e.reportError(206, kStyleWarning);
         return;
     }
@@ -80,7 +75,9 @@ void compress(Engine& e) {
     list.replace(u'、', u',').replace(u'，', u',');
     for (const QString& s : list.split(u',', Qt::SkipEmptyParts))
         addSource(s, fromFolder, &request);
-    const ArchiveResult r = ext == QStringLiteral("cab") ? writeCab(request) : writeZip(request);
+    const ArchiveResult r = ext == QStringLiteral("cab")   ? writeCab(request)
+                            : ext == QStringLiteral("lzh") ? writeLzh(request)
+                                                           : writeZip(request);
     if (!r.ok) reportArchiveFailure(e, 207, r);
 }
 
