@@ -79,8 +79,7 @@ bool copyFileInto(struct archive* a, const QString& path, ArchiveResult* r) {
 }
 
 // Adds one file, folder or link under its stored name.
-void addEntry(struct archive* a, const QString& base, const QString& name, ArchiveResult* r) {
-    const QString path = base + name;
+void addEntry(struct archive* a, const QString& path, const QString& name, ArchiveResult* r) {
     struct stat st;
     if (lstat(QFile::encodeName(path).constData(), &st) != 0) {
         fail(r, errno, path + QStringLiteral(": ") + QString::fromLocal8Bit(strerror(errno)));
@@ -133,13 +132,28 @@ void keepOldEntries(struct archive* out, const QString& archive, const QSet<QStr
 
 }  // namespace
 
+std::vector<ArchiveSource> requestedSources(const ArchiveRequest& request) {
+    std::vector<ArchiveSource> sources;
+    QSet<QString> seen;
+    for (const ArchivePart& part : request.parts) {
+        const QString base =
+            part.baseFolder.isEmpty() ? QString() : withTrailingSeparator(part.baseFolder);
+        QStringList names;
+        listArchiveNames(base, part.filePart, &names);
+        for (const QString& n : names)
+            if (!seen.contains(n)) {
+                seen.insert(n);
+                sources.push_back({base + n, n});
+            }
+    }
+    return sources;
+}
+
 ArchiveResult writeZip(const ArchiveRequest& request) {
     ArchiveResult r;
-    const QString base =
-        request.baseFolder.isEmpty() ? QString() : withTrailingSeparator(request.baseFolder);
-    QStringList names;
-    for (const QString& part : request.fileParts) listArchiveNames(base, part, &names);
-    names.removeDuplicates();
+    const std::vector<ArchiveSource> sources = requestedSources(request);
+    QSet<QString> names;
+    for (const ArchiveSource& s : sources) names.insert(s.name);
     const QFileInfo target(request.archive);
     const QString temp = temporaryArchiveName(request.archive);
     struct archive* a = archive_write_new();
@@ -150,9 +164,8 @@ ArchiveResult writeZip(const ArchiveRequest& request) {
         archive_write_free(a);
         return r;
     }
-    for (const QString& n : names) addEntry(a, base, n, &r);
-    if (r.ok && target.exists())
-        keepOldEntries(a, request.archive, QSet<QString>(names.begin(), names.end()), &r);
+    for (const ArchiveSource& s : sources) addEntry(a, s.path, s.name, &r);
+    if (r.ok && target.exists()) keepOldEntries(a, request.archive, names, &r);
     if (archive_write_close(a) != ARCHIVE_OK) fail(&r, archive_errno(a), archiveError(a));
     archive_write_free(a);
     finishArchive(temp, request.archive, &r);
@@ -174,11 +187,7 @@ void finishArchive(const QString& temp, const QString& archive, ArchiveResult* r
 }
 
 ArchiveContents::ArchiveContents(const ArchiveRequest& request, ArchiveResult* r) {
-    const QString base =
-        request.baseFolder.isEmpty() ? QString() : withTrailingSeparator(request.baseFolder);
-    QStringList names;
-    for (const QString& part : request.fileParts) listArchiveNames(base, part, &names);
-    names.removeDuplicates();
+    const std::vector<ArchiveSource> requested = requestedSources(request);
     if (QFileInfo(request.archive).isFile()) {
         // The old entries are taken out whole; one that cannot be is a failure,
         // since the new archive would silently lack it.
@@ -193,13 +202,14 @@ ArchiveContents::ArchiveContents(const ArchiveRequest& request, ArchiveResult* r
             fail(r, EINVAL, request.archive + QStringLiteral(": ") + out.skipped.first());
             return;
         }
-        const QSet<QString> replaced(names.begin(), names.end());
+        QSet<QString> replaced;
+        for (const ArchiveSource& s : requested) replaced.insert(s.name);
         QStringList kept;
         listArchiveNames(old_->path() + u'/', QStringLiteral("*"), &kept);
         for (const QString& k : kept)
             if (!replaced.contains(k)) sources_.push_back({old_->path() + u'/' + k, k});
     }
-    for (const QString& n : names) sources_.push_back({base + n, n});
+    sources_.insert(sources_.end(), requested.begin(), requested.end());
 }
 
 namespace {

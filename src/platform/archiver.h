@@ -13,13 +13,21 @@
 
 namespace vel {
 
-// What to put into an archive: names (wildcards allowed in the last part)
-// relative to the base folder; a folder goes in with everything below it.
+// One source of an archive: a name (wildcards allowed in the last part)
+// relative to its base folder; a folder goes in with everything below it.
+struct ArchivePart {
+    QString baseFolder;  // empty: the current folder
+    QString filePart;
+    bool operator==(const ArchivePart&) const = default;
+};
+
+// What to put into an archive, and how.
 struct ArchiveRequest {
     QString archive;
-    QString baseFolder;  // empty: the current folder
-    QStringList fileParts;
-    bool keepPermissions = false;
+    QList<ArchivePart> parts;
+    bool keepPermissions = false;  // "-a1": modes stored and restored
+    bool hideProgress = false;     // "-n1": no progress window
+    bool progressAtOnce = false;   // "-jp1": the progress window without delay
 };
 
 struct ArchiveResult {
@@ -60,6 +68,9 @@ class ArchiveContents {
 // The names below `base` (ending "/", or empty for the current folder) that a
 // file part designates, folders followed by everything inside them.
 void listArchiveNames(const QString& base, const QString& part, QStringList* out);
+// Every stored name a request designates with the file it comes from, each
+// name once (the first source naming it wins).
+std::vector<ArchiveSource> requestedSources(const ArchiveRequest& request);
 // A new name beside the archive for writing it before it replaces the old one.
 QString temporaryArchiveName(const QString& archive);
 // Renames the finished temporary archive into place, or removes it after a failure.
