@@ -37,6 +37,18 @@ size_t header(char* data, size_t size, size_t count, void* user) {
     return size * count;
 }
 
+// TLS always verifies the peer and its host name, against the CA bundle the
+// environment names when it names one.
+void verifyPeers(CURL* c) {
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    for (const char* name : {"CURL_CA_BUNDLE", "SSL_CERT_FILE"})
+        if (const char* bundle = getenv(name); bundle && *bundle) {
+            curl_easy_setopt(c, CURLOPT_CAINFO, bundle);
+            break;
+        }
+}
+
 // The settings every request shares: redirects within http and https, peer
 // and host name always verified, the environment's proxies and CA bundle,
 // a connect timeout and a floor under the speed.
@@ -56,6 +68,7 @@ void configure(CURL* c, const QByteArray& url, std::atomic<bool>* cancelled, QSt
             // Explicit TLS on the ordinary port, always verified.
             curl_easy_setopt(c, CURLOPT_URL, ("ftp" + url.mid(4)).constData());
             curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+            verifyPeers(c);
         }
         (void)type;
         return;
@@ -64,13 +77,7 @@ void configure(CURL* c, const QByteArray& url, std::atomic<bool>* cancelled, QSt
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    for (const char* name : {"CURL_CA_BUNDLE", "SSL_CERT_FILE"})
-        if (const char* bundle = getenv(name); bundle && *bundle) {
-            curl_easy_setopt(c, CURLOPT_CAINFO, bundle);
-            break;
-        }
+    verifyPeers(c);
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 30L);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 60L);
