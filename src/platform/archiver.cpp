@@ -63,23 +63,30 @@ void listArchiveNames(const QString& base, const QString& part, QStringList* out
 
 namespace {
 
-bool copyFileInto(struct archive* a, const QString& path, ArchiveResult* r) {
+bool copyFileInto(struct archive* a, const QString& path, ArchiveResult* r,
+                  ArchiveProgress* progress) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         fail(r, errno, path + QStringLiteral(": ") + f.errorString());
         return false;
     }
     char buffer[65536];
-    for (qint64 n; (n = f.read(buffer, sizeof buffer)) > 0;)
+    for (qint64 n; (n = f.read(buffer, sizeof buffer)) > 0;) {
         if (archive_write_data(a, buffer, static_cast<size_t>(n)) < 0) {
             fail(r, archive_errno(a), archiveError(a));
             return false;
         }
+        if (!progress->add(n)) {
+            failCancelled(r);
+            return false;
+        }
+    }
     return true;
 }
 
 // Adds one file, folder or link under its stored name.
-void addEntry(struct archive* a, const QString& path, const QString& name, ArchiveResult* r) {
+void addEntry(struct archive* a, const QString& path, const QString& name, ArchiveResult* r,
+              ArchiveProgress* progress) {
     struct stat st;
     if (lstat(QFile::encodeName(path).constData(), &st) != 0) {
         fail(r, errno, path + QStringLiteral(": ") + QString::fromLocal8Bit(strerror(errno)));
@@ -99,13 +106,13 @@ void addEntry(struct archive* a, const QString& path, const QString& name, Archi
     if (archive_write_header(a, e) != ARCHIVE_OK)
         fail(r, archive_errno(a), path + QStringLiteral(": ") + archiveError(a));
     else if (S_ISREG(st.st_mode))
-        copyFileInto(a, path, r);
+        copyFileInto(a, path, r, progress);
     archive_entry_free(e);
 }
 
 // Copies the entries of the old archive that the new one does not replace.
 void keepOldEntries(struct archive* out, const QString& archive, const QSet<QString>& replaced,
-                    ArchiveResult* r) {
+                    ArchiveResult* r, ArchiveProgress* progress) {
     struct archive* in = archive_read_new();
     archive_read_support_format_zip(in);
     if (archive_read_open_filename(in, QFile::encodeName(archive).constData(), 65536) !=
@@ -124,8 +131,13 @@ void keepOldEntries(struct archive* out, const QString& archive, const QSet<QStr
             fail(r, archive_errno(out), archiveError(out));
             break;
         }
-        for (la_ssize_t n; (n = archive_read_data(in, buffer, sizeof buffer)) > 0;)
+        for (la_ssize_t n; (n = archive_read_data(in, buffer, sizeof buffer)) > 0;) {
             archive_write_data(out, buffer, static_cast<size_t>(n));
+            if (!progress->add(n)) {
+                failCancelled(r);
+                break;
+            }
+        }
     }
     archive_read_free(in);
 }
@@ -164,12 +176,28 @@ ArchiveResult writeZip(const ArchiveRequest& request) {
         archive_write_free(a);
         return r;
     }
-    for (const ArchiveSource& s : sources) addEntry(a, s.path, s.name, &r);
-    if (r.ok && target.exists()) keepOldEntries(a, request.archive, names, &r);
+    ArchiveProgress progress{request.progress, 0, totalSize(sources)};
+    for (const ArchiveSource& s : sources)
+        if (r.ok) addEntry(a, s.path, s.name, &r, &progress);
+    if (r.ok && target.exists()) keepOldEntries(a, request.archive, names, &r, &progress);
     if (archive_write_close(a) != ARCHIVE_OK) fail(&r, archive_errno(a), archiveError(a));
     archive_write_free(a);
     finishArchive(temp, request.archive, &r);
     return r;
+}
+
+qint64 totalSize(const std::vector<ArchiveSource>& sources) {
+    qint64 total = 0;
+    for (const ArchiveSource& s : sources) {
+        struct stat st;
+        if (lstat(QFile::encodeName(s.path).constData(), &st) == 0 && S_ISREG(st.st_mode))
+            total += st.st_size;
+    }
+    return total;
+}
+
+void failCancelled(ArchiveResult* r) {
+    fail(r, ECANCELED, QString::fromLocal8Bit(strerror(ECANCELED)));
 }
 
 QString temporaryArchiveName(const QString& archive) {
@@ -244,8 +272,10 @@ bool linkStaysInside(const QString& name, const QString& target) {
 
 ArchiveResult extractArchive(const QString& archive, const QString& destination,
                              bool keepPermissions,
-                             const std::function<bool(const QString&)>& mayReplace) {
+                             const std::function<bool(const QString&)>& mayReplace,
+                             const std::function<bool(qint64, qint64)>& progress) {
     ArchiveResult r;
+    const qint64 archiveSize = QFileInfo(archive).size();
     QDir().mkpath(destination);
     const QString dest = withTrailingSeparator(QFileInfo(destination).absoluteFilePath());
     struct archive* in = archive_read_new();
@@ -291,8 +321,16 @@ ArchiveResult extractArchive(const QString& archive, const QString& destination,
                     fail(&r, archive_errno(out), name + QStringLiteral(": ") + archiveError(out));
                     break;
                 }
+                if (progress && !progress(archive_filter_bytes(in, -1), archiveSize)) {
+                    failCancelled(&r);
+                    break;
+                }
             }
             archive_write_finish_entry(out);
+            if (progress && !progress(archive_filter_bytes(in, -1), archiveSize)) {
+                failCancelled(&r);
+                break;
+            }
         }
         if (status != ARCHIVE_EOF && status != ARCHIVE_OK)
             fail(&r, archive_errno(in), archive + QStringLiteral(": ") + archiveError(in));

@@ -28,6 +28,21 @@ struct ArchiveRequest {
     bool keepPermissions = false;  // "-a1": modes stored and restored
     bool hideProgress = false;     // "-n1": no progress window
     bool progressAtOnce = false;   // "-jp1": the progress window without delay
+    // Told the bytes done and the bytes in all as the job goes on; returning
+    // false stops the job, which then fails (ECANCELED). May be left unset.
+    std::function<bool(qint64 done, qint64 total)> progress;
+};
+
+// The bytes a job has done, for its progress callback.
+struct ArchiveProgress {
+    std::function<bool(qint64, qint64)> report;
+    qint64 done = 0;
+    qint64 total = 0;
+    // Adds `n` bytes; false when the job must stop.
+    bool add(qint64 n) {
+        done += n;
+        return !report || report(done, total);
+    }
 };
 
 struct ArchiveResult {
@@ -71,6 +86,10 @@ void listArchiveNames(const QString& base, const QString& part, QStringList* out
 // Every stored name a request designates with the file it comes from, each
 // name once (the first source naming it wins).
 std::vector<ArchiveSource> requestedSources(const ArchiveRequest& request);
+// The bytes of the regular files among the sources.
+qint64 totalSize(const std::vector<ArchiveSource>& sources);
+// Records that the job was stopped through its progress callback.
+void failCancelled(ArchiveResult* result);
 // A new name beside the archive for writing it before it replaces the old one.
 QString temporaryArchiveName(const QString& archive);
 // Renames the finished temporary archive into place, or removes it after a failure.
@@ -79,8 +98,11 @@ void finishArchive(const QString& temp, const QString& archive, ArchiveResult* r
 // Extracts every entry below `destination` (created when missing). An entry
 // with "..", an absolute path or a link leading outside is skipped and listed.
 // `mayReplace` is asked before an existing file is replaced.
+// `progress`, when set, is told the bytes of the archive read so far and may
+// stop the job.
 ArchiveResult extractArchive(const QString& archive, const QString& destination,
                              bool keepPermissions,
-                             const std::function<bool(const QString&)>& mayReplace);
+                             const std::function<bool(const QString&)>& mayReplace,
+                             const std::function<bool(qint64, qint64)>& progress = {});
 
 }  // namespace vel

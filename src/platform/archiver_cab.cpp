@@ -14,6 +14,22 @@
 
 namespace vel {
 
+namespace {
+
+// Written file by file: the progress counts each file once it is in.
+struct CabProgress {
+    ArchiveProgress progress;
+    GCancellable* cancellable;
+};
+
+gboolean fileWritten(GCabFile* file, gpointer data) {
+    auto* p = static_cast<CabProgress*>(data);
+    if (!p->progress.add(gcab_file_get_size(file))) g_cancellable_cancel(p->cancellable);
+    return TRUE;
+}
+
+}  // namespace
+
 ArchiveResult writeCab(const ArchiveRequest& request) {
     ArchiveResult r;
     const ArchiveContents contents(request, &r);
@@ -45,12 +61,14 @@ ArchiveResult writeCab(const ArchiveRequest& request) {
         r.ok = false;
         r.problem = QString::fromUtf8(error->message);
     }
+    GCancellable* cancellable = g_cancellable_new();
+    CabProgress state{{request.progress, 0, totalSize(contents.sources())}, cancellable};
     if (r.ok) {
         GFile* out = g_file_new_for_path(QFile::encodeName(temp).constData());
         GFileOutputStream* stream = g_file_create(out, G_FILE_CREATE_PRIVATE, nullptr, &error);
         if (!stream ||
-            !gcab_cabinet_write_simple(cab, G_OUTPUT_STREAM(stream), nullptr, nullptr, nullptr,
-                                       &error) ||
+            !gcab_cabinet_write_simple(cab, G_OUTPUT_STREAM(stream), fileWritten, &state,
+                                       cancellable, &error) ||
             !g_output_stream_close(G_OUTPUT_STREAM(stream), nullptr, &error)) {
             r.ok = false;
             r.code = error ? error->code : 0;
@@ -62,6 +80,11 @@ ArchiveResult writeCab(const ArchiveRequest& request) {
     if (error) g_error_free(error);
     g_object_unref(folder);
     g_object_unref(cab);
+    if (g_cancellable_is_cancelled(cancellable)) {
+        r = ArchiveResult();
+        failCancelled(&r);
+    }
+    g_object_unref(cancellable);
     finishArchive(temp, request.archive, &r);
     return r;
 }

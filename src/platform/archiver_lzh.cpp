@@ -133,7 +133,8 @@ QByteArray lzhHeader(const LzhEntry& entry) {
 
 class LzhWriter {
   public:
-    LzhWriter(const QString& path, ArchiveResult* result) : out_(path), r_(result) {}
+    LzhWriter(const QString& path, ArchiveResult* result, ArchiveProgress* progress)
+        : out_(path), r_(result), progress_(progress) {}
     bool open();
     void add(const QString& diskPath, const QString& name, bool keepMode);
     bool close();
@@ -145,6 +146,7 @@ class LzhWriter {
 
     QFile out_;
     ArchiveResult* r_;
+    ArchiveProgress* progress_;
 };
 
 void LzhWriter::fail(int code, const QString& what) {
@@ -175,7 +177,14 @@ bool LzhWriter::packFile(QFile& in, LzhEntry* entry, qint64 size) {
         crc = crc16(crc, buffer, n);
         original += n;
         if (!encoder.write(buffer, static_cast<size_t>(n))) break;
-        if (static_cast<qint64>(encoder.outputSize()) >= size) return false;
+        if (!progress_->add(n)) {
+            failCancelled(r_);
+            return false;
+        }
+        if (static_cast<qint64>(encoder.outputSize()) >= size) {
+            progress_->done -= original;  // read again when stored
+            return false;
+        }
     }
     if (writeFailed || !encoder.finish()) {
         fail(out_.error(), out_.fileName() + QStringLiteral(": ") + out_.errorString());
@@ -200,6 +209,10 @@ bool LzhWriter::storeFile(QFile& in, LzhEntry* entry) {
         original += n;
         if (out_.write(buffer, n) != n || original > kLargestEntry) {
             fail(EFBIG, out_.fileName() + QStringLiteral(": ") + out_.errorString());
+            return false;
+        }
+        if (!progress_->add(n)) {
+            failCancelled(r_);
             return false;
         }
     }
@@ -270,9 +283,10 @@ ArchiveResult writeLzh(const ArchiveRequest& request) {
     ArchiveResult r;
     const QString temp = temporaryArchiveName(request.archive);
     {
-        LzhWriter writer(temp, &r);
-        if (writer.open()) {
-            const ArchiveContents contents(request, &r);
+        const ArchiveContents contents(request, &r);
+        ArchiveProgress progress{request.progress, 0, totalSize(contents.sources())};
+        LzhWriter writer(temp, &r, &progress);
+        if (r.ok && writer.open()) {
             for (const ArchiveSource& s : contents.sources())
                 if (r.ok) writer.add(s.path, s.name, request.keepPermissions);
             writer.close();

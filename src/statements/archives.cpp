@@ -8,6 +8,7 @@
 #include "platform/archive_request.h"
 #include "platform/archiver.h"
 #include "statements/desktop.h"
+#include "statements/progress_window.h"
 
 namespace vel {
 
@@ -39,7 +40,12 @@ void compress(Engine& e) {
     const QString archive = normalisePath(e.evaluateValue(e.targetOperand));
     const QString options = readOptions(e, ops.value(0));
     if (!e.guard()) return;
-    const ArchiveRequest request = compressRequest(sources, fromFolder, archive, options);
+    ArchiveRequest request = compressRequest(sources, fromFolder, archive, options);
+    JobProgress progress(e, QStringLiteral("圧縮 ") + fileNameOf(archive), request.hideProgress,
+                         request.progressAtOnce);
+    request.progress = [&progress](qint64 done, qint64 total) {
+        return progress.step(done, total);
+    };
     ArchiveResult r;
     switch (archiveFormatOf(archive)) {
         case ArchiveFormat::Rar:
@@ -88,8 +94,11 @@ void extract(Engine& e) {
     };
     ArchiveRequest switches;
     applyArchiveOptions(options, &switches);
-    const ArchiveResult r = extractArchive(archive, dest.isEmpty() ? QStringLiteral(".") : dest,
-                                           switches.keepPermissions, ask);
+    JobProgress progress(e, QStringLiteral("解凍 ") + fileNameOf(archive), switches.hideProgress,
+                         switches.progressAtOnce);
+    const ArchiveResult r = extractArchive(
+        archive, dest.isEmpty() ? QStringLiteral(".") : dest, switches.keepPermissions, ask,
+        [&progress](qint64 done, qint64 total) { return progress.step(done, total); });
     if (!r.ok) reportArchiveFailure(e, 208, r);
     for (const QString& name : r.skipped)
         e.reportError(208, kStyleWarning,
