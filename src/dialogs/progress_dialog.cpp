@@ -37,7 +37,7 @@ class ProgressDialog : public ProgressWindow {
 
 void installProgressWindows() {
     setProgressWindowMaker([](Engine& e, const QString& title) -> std::unique_ptr<ProgressWindow> {
-        if (dynamic_cast<DialogConsole*>(&e.ui())) return nullptr;
+        if (dialogConsoleOf(e)) return nullptr;
         return std::make_unique<ProgressDialog>(title);
     });
 }
