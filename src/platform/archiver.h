@@ -1,7 +1,8 @@
-// Archives through libarchive: ZIP written (an existing archive updated: same
-// names replaced, the others kept), every format libarchive knows read. An
-// archive is written beside its old self and renamed into place; extraction
-// never writes outside its destination.
+// Archives: ZIP written through libarchive, CAB through libgcab, LZH by our
+// own writer; an existing archive is updated (same names replaced, the others
+// kept). Every format libarchive knows is read. An archive is written beside
+// its old self and renamed into place; extraction never writes outside its
+// destination.
 #pragma once
 
 #include <QString>
