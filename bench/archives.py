@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Archive benchmark: compress and extract a 100 MB tree as ZIP, velmora's
-«圧縮» and «解凍» beside Info-ZIP's zip and unzip. Prints seconds (best of two,
+«圧縮» and «解凍» beside Info-ZIP's zip and unzip; LZH written (alone) and
+extracted beside lhasa. Prints seconds (best of two,
 start-up subtracted) and the ratio velmora / other.
 
 usage: python3 bench/archives.py [path/to/velmora]
@@ -71,6 +72,18 @@ def main():
             ["unzip", "-q", "theirs.zip", "-d", "out2"], cwd=folder, check=True)))
         print(f"解凍 ZIP 100 MB   velmora {ours:7.3f} s   unzip {theirs:7.3f} s   "
               f"ratio {ours / theirs:5.2f}  (aim ≤ 1.5×)")
+        # LZH: no Debian tool writes it, so writing is reported alone;
+        # lhasa's «lha x» reads the same archive for the extraction.
+        ours = best_of(lambda: (fresh("ours.lzh"), velmora("「tree」を「ours.lzh」へ圧縮\n"))) - startup
+        size = os.path.getsize(os.path.join(folder, "ours.lzh")) / 1e6
+        print(f"圧縮 LZH 100 MB   velmora {ours:7.3f} s   ({size:.1f} MB written; no other writer)")
+        ours = best_of(lambda: (fresh("out3"), velmora("「ours.lzh」を「out3」へ解凍\n"))) - startup
+        os.makedirs(os.path.join(folder, "out4"), exist_ok=True)
+        theirs = best_of(lambda: (fresh("out4"), os.makedirs(os.path.join(folder, "out4")),
+                                  subprocess.run(["lha", "xq", "../ours.lzh"],
+                                                 cwd=os.path.join(folder, "out4"), check=True)))
+        print(f"解凍 LZH 100 MB   velmora {ours:7.3f} s   lha x {theirs:7.3f} s   "
+              f"ratio {ours / theirs:5.2f}  (aim ≤ 2×)")
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 

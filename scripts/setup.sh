@@ -20,6 +20,7 @@ PACKAGES=(
   xdg-utils shared-mime-info file nkf desktop-file-utils libglib2.0-bin
   libcurl4-openssl-dev openssl libarchive-dev zip unzip libarchive-tools python3-pyftpdlib
   libgcab-dev gcab cabextract
+  lhasa unar vsftpd
   fonts-ipafont-gothic fonts-ipafont-mincho imagemagick
   libpcre2-dev
   clang

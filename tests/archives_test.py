@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""ZIP archives checked with other programs: Info-ZIP's unzip and bsdtar read
-ours, zip makes archives we extract; hostile archives made with Python's
+"""Archives checked with other programs: Info-ZIP's unzip and bsdtar read our
+ZIPs, zip makes archives we extract; lhasa and bsdtar read our LZH archives
+and an LZH made by another archiver is extracted; cabextract reads our CABs; hostile archives made with Python's
 zipfile ("../" names, a link leading outside) are refused entry by entry;
 updating keeps the other entries; the unsupported formats are reported."""
 import os
+import random
 import shutil
 import stat
 import subprocess
@@ -37,6 +39,10 @@ def run(script, stdin="", args=()):
     p = subprocess.run([velmora, "--console", *args, "s.vel"], cwd=folder, env=env,
                        input=stdin.encode(), capture_output=True, timeout=60)
     return p.returncode, p.stdout.decode("utf-8", "replace"), p.stderr.decode("utf-8", "replace")
+
+
+def same_tree(a, b):
+    return os.path.isdir(path(a)) and tool(["diff", "-r", a, b], folder).returncode == 0
 
 
 def path(*parts):
@@ -127,6 +133,84 @@ try:
     code, out, err = run("「theirs.cab」を「cabin」へ解凍\n")
     check("gcab's cabinet extracted", (code, open(path("cabin", "data", "sub", "b.bin"), "rb").read()),
           (0, bytes(range(256)) * 100))
+
+    # LZH: lhasa and bsdtar read ours, byte for byte; updates keep the rest.
+    os.makedirs(path("ltree", "sub", "empty"))
+    words = [w.encode() for w in "lorem ipsum dolor sit amet 漢字 かな".split()]
+    rng = random.Random(7)
+    trees = {
+        "text.txt": b" ".join(rng.choice(words) for _ in range(60000)),
+        "random.bin": bytes(rng.getrandbits(8) for _ in range(40000)),
+        "zeros.bin": bytes(300000),
+        "empty.txt": b"",
+        "one.txt": b"x",
+        "sub/名前.txt": "漢字\n".encode(),
+        "sub/𠮷.txt": b"outside CP932\n",
+        "sub/run.sh": b"#!/bin/sh\n",
+    }
+    for name, data in trees.items():
+        with open(path("ltree", name), "wb") as f:
+            f.write(data)
+    os.chmod(path("ltree", "sub", "run.sh"), 0o750)
+    code, out, err = run("「ltree」を「ours.lzh」へLHA属性維持＆LHAフォルダ有効で圧縮\n")
+    check("LZH: status", (code, err), (0, ""))
+    check("lha t", tool(["lha", "t", "ours.lzh"], folder).returncode, 0)
+    listing = tool(["lha", "v", "ours.lzh"], folder).stdout
+    methods = {l.split()[-1]: next(w for w in l.split() if w.startswith("-lh"))
+               for l in listing.splitlines() if " -lh" in l}
+    check("lha v: methods", (methods.get("ltree/text.txt"), methods.get("ltree/zeros.bin"),
+                             methods.get("ltree/random.bin"), methods.get("ltree/sub/empty/")),
+          ("-lh5-", "-lh5-", "-lh0-", "-lhd-"))
+    os.makedirs(path("lhax"))
+    check("lha x", tool(["lha", "xq", "../ours.lzh"], path("lhax")).returncode, 0)
+    for name, data in trees.items():
+        if name != "sub/𠮷.txt":  # lhasa writes the stored bytes as they are
+            raw = os.fsencode(path("lhax", "ltree")) + b"/" + name.encode("cp932")
+            check(f"lha x: {name}", open(raw, "rb").read(), data)
+    os.makedirs(path("bsdx"))
+    tool(["bsdtar", "xpf", "../ours.lzh"], path("bsdx"))
+    check("bsdtar x: same tree", same_tree("ltree", "bsdx/ltree"), True)
+    check("-a1 keeps modes", stat.S_IMODE(os.stat(path("bsdx", "ltree", "sub", "run.sh")).st_mode),
+          0o750)
+    code, out, err = run("「ours.lzh」を「lout」へ解凍\n")
+    check("our LZH extracted by us", (code, same_tree("ltree", "lout/ltree")), (0, True))
+    with open(path("ltree", "one.txt"), "wb") as f:
+        f.write(b"changed")
+    code, out, err = run("「one.txt」を「ours.lzh」へ「ltree」から圧縮\n")
+    names = sorted(n for n in tool(["bsdtar", "tf", "ours.lzh"], folder).stdout.split("\n") if n)
+    check("LZH update keeps entries", (code, len(names), "one.txt" in names,
+                                       "ltree/sub/𠮷.txt" in names), (0, 12, True, True))
+    check("LZH update replaces", tool(["bsdtar", "xOf", "ours.lzh", "one.txt"], folder).stdout,
+          "changed")
+    # Archives made by other programs (tests/support/archives-fixtures.txt).
+    support = os.path.join(os.path.dirname(os.path.abspath(__file__)), "support")
+    code, out, err = run(f"「{support}/jlha.lzh」を「jout」へ解凍\n")
+    check("another archiver's LZH", (code, err, open(path("jout", "hello.txt"), "rb").read()),
+          (0, "", b"Hello from another archiver\n" * 20))
+
+    code, out, err = run(f"「{support}/unicode.rar」を「rout」へ解凍\n")
+    check("RAR extracted", (code, err, open(path("rout", "表だよ",
+                                                  "漢字長いファイル名long-filename-in-漢字.txt")).read()),
+          (0, "", "kanji"))
+    if shutil.which("unar"):  # The Unarchiver: a RAR reader apart from libarchive
+        tool(["unar", "-q", "-o", "unarout", os.path.join(support, "unicode.rar")], folder)
+        check("RAR: the same tree as unar's", same_tree("rout", "unarout"), True)
+    else:
+        print("skipped: RAR beside unar (unar is not installed)")
+
+    # CAB updated: the old entries stay.
+    code, out, err = run("「one.txt」を「ours.cab」へ「ltree」から圧縮\n")
+    check("CAB update keeps entries",
+          (code, tool(["cabextract", "-t", "ours.cab"], folder).returncode,
+           sorted(l.split("|")[-1].strip() for l in
+                  tool(["cabextract", "-l", "ours.cab"], folder).stdout.splitlines()
+                  if l.count("|") == 2 and "Name" not in l)),
+          (0, 0, ["data/a.txt", "data/sub/b.bin", "data/名前.txt", "one.txt"]))
+
+    # A file that cannot be added: 207, and no archive claims to hold it.
+    code, out, err = run("「nothere.txt」を「missing.lzh」へ圧縮\n「nothere.txt」を「missing.cab」へ圧縮\n")
+    check("missing source: 207", (err.count("エラー番号207"), os.path.exists(path("missing.lzh")),
+                                  os.path.exists(path("missing.cab"))), (2, False, False))
 
     code, out, err = run("""「data」を「x.rar」へ圧縮
 「data」を「x.gca」へ圧縮

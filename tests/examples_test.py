@@ -41,6 +41,7 @@ CASES = {
     "lists_and_trees.vel": ("", driver(), []),
     "melody.vel": ("", "", []),
     "media.vel": ("", "", ["00:01", "一時停止中"]),
+    "archives.vel": ("", "", ["こんにちは、圧縮！", "追加です", "あいさつ.txt,メモ.txt"]),
 }
 
 

@@ -2,11 +2,13 @@
 """Downloads over HTTP and HTTPS from a server this test starts on 127.0.0.1:
 binary bodies, pages in Shift_JIS and UTF-8, a 404, redirects (one to file://,
 which must not be followed), TLS with a certificate made here (untrusted, then
-trusted through CURL_CA_BUNDLE), and a slow answer that a timer's «終了» stops.
+trusted through CURL_CA_BUNDLE), a slow answer that a timer's «終了» stops;
+FTP against pyftpdlib and FTPS against vsftpd.
 Only 127.0.0.1 is contacted."""
 import http.server
 import os
 import shutil
+import socket
 import ssl
 import subprocess
 import sys
@@ -225,6 +227,76 @@ s.serve_forever(timeout=0.2)
         finally:
             ftpd.terminate()
             ftpd.wait(timeout=10)
+
+    # FTPS (explicit TLS on both channels) against vsftpd with the certificate
+    # made above: untrusted, then trusted through CURL_CA_BUNDLE; binary both
+    # ways. vsftpd runs as the test's own user, anonymous logins only.
+    vsftpd = "/usr/sbin/vsftpd"
+    if not (os.path.exists(vsftpd) and shutil.which("openssl")):
+        print("skipped: FTPS cases (vsftpd or openssl is not installed)")
+    else:
+        troot, empty = os.path.join(folder, "ftpsroot"), os.path.join(folder, "ftpsempty")
+        os.makedirs(os.path.join(troot, "in"))
+        os.makedirs(empty)
+        os.chmod(troot, 0o755)
+        with open(os.path.join(troot, "remote.bin"), "wb") as f:
+            f.write(BINARY)
+        with socket.socket() as probe:
+            probe.bind(("127.0.0.1", 0))
+            tport = probe.getsockname()[1]
+        conf = os.path.join(folder, "vsftpd.conf")
+        with open(conf, "w") as f:
+            f.write(f"""listen=YES
+listen_address=127.0.0.1
+listen_port={tport}
+background=NO
+run_as_launching_user=YES
+anonymous_enable=YES
+local_enable=NO
+no_anon_password=YES
+anon_root={troot}
+write_enable=YES
+anon_upload_enable=YES
+anon_umask=022
+allow_writeable_chroot=YES
+ssl_enable=YES
+allow_anon_ssl=YES
+force_anon_logins_ssl=YES
+force_anon_data_ssl=YES
+rsa_cert_file={cert}
+rsa_private_key_file={key}
+require_ssl_reuse=NO
+seccomp_sandbox=NO
+secure_chroot_dir={empty}
+xferlog_enable=NO
+""")
+        ftpsd = subprocess.Popen([vsftpd, conf], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        try:
+            deadline = time.time() + 10
+            while time.time() < deadline:  # wait until it listens
+                with socket.socket() as probe:
+                    if probe.connect_ex(("127.0.0.1", tport)) == 0:
+                        break
+                time.sleep(0.05)
+            os.makedirs(os.path.join(folder, "recvs"))
+            script = f"""ＦＴＰのサーバは、「ftps://127.0.0.1:{tport}」
+ＦＴＰのユーザ名は、「anonymous」
+ＦＴＰのパスワードは、「velmora」
+「up.bin」を「in」へアップロード
+「remote.bin」を「recvs」へダウンロード
+"""
+            code, out, err, _ = run(folder, script, env)
+            check("FTPS untrusted: 701 twice, nothing moved",
+                  (err.count("エラー番号701"), os.listdir(os.path.join(troot, "in")),
+                   os.listdir(os.path.join(folder, "recvs"))), (2, [], []))
+            code, out, err, _ = run(folder, script + "「in/up.bin」を「recvs」へダウンロード\n",
+                                    dict(env, CURL_CA_BUNDLE=cert))
+            check("FTPS trusted: status", (code, err), (0, ""))
+            check("FTPS: binary both ways", (read("recvs/remote.bin") == BINARY,
+                                             read("recvs/up.bin") == BINARY[::-1]), (True, True))
+        finally:
+            ftpsd.terminate()
+            ftpsd.wait(timeout=10)
 finally:
     server.shutdown()
     shutil.rmtree(folder, ignore_errors=True)

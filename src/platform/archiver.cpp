@@ -34,9 +34,10 @@ QString archiveError(struct archive* a) {
     return s ? QString::fromUtf8(s) : QStringLiteral("unknown archive error");
 }
 
-// The names below the base folder that a file part designates, folders
-// followed by everything inside them (links are stored, never followed).
-void collectNames(const QString& base, const QString& part, QStringList* out) {
+}  // namespace
+
+// Links are listed, never followed.
+void listArchiveNames(const QString& base, const QString& part, QStringList* out) {
     QString folder, name;
     splitListArgument(part, &folder, &name);
     QStringList matches;
@@ -56,28 +57,36 @@ void collectNames(const QString& base, const QString& part, QStringList* out) {
         const FolderEntries inner = readFolder(base + m);
         if (!inner.ok || QFileInfo(base + m).isSymLink()) continue;
         for (const QString& f : inner.files) out->append(m + u'/' + f);
-        for (const QString& d : inner.folders) collectNames(base, m + u'/' + d, out);
+        for (const QString& d : inner.folders) listArchiveNames(base, m + u'/' + d, out);
     }
 }
 
-bool copyFileInto(struct archive* a, const QString& path, ArchiveResult* r) {
+namespace {
+
+bool copyFileInto(struct archive* a, const QString& path, ArchiveResult* r,
+                  ArchiveProgress* progress) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         fail(r, errno, path + QStringLiteral(": ") + f.errorString());
         return false;
     }
     char buffer[65536];
-    for (qint64 n; (n = f.read(buffer, sizeof buffer)) > 0;)
+    for (qint64 n; (n = f.read(buffer, sizeof buffer)) > 0;) {
         if (archive_write_data(a, buffer, static_cast<size_t>(n)) < 0) {
             fail(r, archive_errno(a), archiveError(a));
             return false;
         }
+        if (!progress->add(n)) {
+            failCancelled(r);
+            return false;
+        }
+    }
     return true;
 }
 
 // Adds one file, folder or link under its stored name.
-void addEntry(struct archive* a, const QString& base, const QString& name, ArchiveResult* r) {
-    const QString path = base + name;
+void addEntry(struct archive* a, const QString& path, const QString& name, ArchiveResult* r,
+              ArchiveProgress* progress) {
     struct stat st;
     if (lstat(QFile::encodeName(path).constData(), &st) != 0) {
         fail(r, errno, path + QStringLiteral(": ") + QString::fromLocal8Bit(strerror(errno)));
@@ -97,13 +106,13 @@ void addEntry(struct archive* a, const QString& base, const QString& name, Archi
     if (archive_write_header(a, e) != ARCHIVE_OK)
         fail(r, archive_errno(a), path + QStringLiteral(": ") + archiveError(a));
     else if (S_ISREG(st.st_mode))
-        copyFileInto(a, path, r);
+        copyFileInto(a, path, r, progress);
     archive_entry_free(e);
 }
 
 // Copies the entries of the old archive that the new one does not replace.
 void keepOldEntries(struct archive* out, const QString& archive, const QSet<QString>& replaced,
-                    ArchiveResult* r) {
+                    ArchiveResult* r, ArchiveProgress* progress) {
     struct archive* in = archive_read_new();
     archive_read_support_format_zip(in);
     if (archive_read_open_filename(in, QFile::encodeName(archive).constData(), 65536) !=
@@ -122,25 +131,43 @@ void keepOldEntries(struct archive* out, const QString& archive, const QSet<QStr
             fail(r, archive_errno(out), archiveError(out));
             break;
         }
-        for (la_ssize_t n; (n = archive_read_data(in, buffer, sizeof buffer)) > 0;)
+        for (la_ssize_t n; (n = archive_read_data(in, buffer, sizeof buffer)) > 0;) {
             archive_write_data(out, buffer, static_cast<size_t>(n));
+            if (!progress->add(n)) {
+                failCancelled(r);
+                break;
+            }
+        }
     }
     archive_read_free(in);
 }
 
 }  // namespace
 
+std::vector<ArchiveSource> requestedSources(const ArchiveRequest& request) {
+    std::vector<ArchiveSource> sources;
+    QSet<QString> seen;
+    for (const ArchivePart& part : request.parts) {
+        const QString base =
+            part.baseFolder.isEmpty() ? QString() : withTrailingSeparator(part.baseFolder);
+        QStringList names;
+        listArchiveNames(base, part.filePart, &names);
+        for (const QString& n : names)
+            if (!seen.contains(n)) {
+                seen.insert(n);
+                sources.push_back({base + n, n});
+            }
+    }
+    return sources;
+}
+
 ArchiveResult writeZip(const ArchiveRequest& request) {
     ArchiveResult r;
-    const QString base =
-        request.baseFolder.isEmpty() ? QString() : withTrailingSeparator(request.baseFolder);
-    QStringList names;
-    for (const QString& part : request.fileParts) collectNames(base, part, &names);
-    names.removeDuplicates();
+    const std::vector<ArchiveSource> sources = requestedSources(request);
+    QSet<QString> names;
+    for (const ArchiveSource& s : sources) names.insert(s.name);
     const QFileInfo target(request.archive);
-    const QString temp = target.absolutePath() + QStringLiteral("/.") + target.fileName() +
-                         QStringLiteral(".velmora-") +
-                         QString::number(QRandomGenerator::global()->generate(), 36);
+    const QString temp = temporaryArchiveName(request.archive);
     struct archive* a = archive_write_new();
     archive_write_set_format_zip(a);
     archive_write_set_options(a, "zip:hdrcharset=UTF-8");
@@ -149,16 +176,68 @@ ArchiveResult writeZip(const ArchiveRequest& request) {
         archive_write_free(a);
         return r;
     }
-    for (const QString& n : names) addEntry(a, base, n, &r);
-    if (r.ok && target.exists())
-        keepOldEntries(a, request.archive, QSet<QString>(names.begin(), names.end()), &r);
+    ArchiveProgress progress{request.progress, 0, totalSize(sources)};
+    for (const ArchiveSource& s : sources)
+        if (r.ok) addEntry(a, s.path, s.name, &r, &progress);
+    if (r.ok && target.exists()) keepOldEntries(a, request.archive, names, &r, &progress);
     if (archive_write_close(a) != ARCHIVE_OK) fail(&r, archive_errno(a), archiveError(a));
     archive_write_free(a);
-    if (r.ok && ::rename(QFile::encodeName(temp).constData(),
-                         QFile::encodeName(request.archive).constData()) != 0)
-        fail(&r, errno, QString::fromLocal8Bit(strerror(errno)));
-    if (!r.ok) QFile::remove(temp);
+    finishArchive(temp, request.archive, &r);
     return r;
+}
+
+qint64 totalSize(const std::vector<ArchiveSource>& sources) {
+    qint64 total = 0;
+    for (const ArchiveSource& s : sources) {
+        struct stat st;
+        if (lstat(QFile::encodeName(s.path).constData(), &st) == 0 && S_ISREG(st.st_mode))
+            total += st.st_size;
+    }
+    return total;
+}
+
+void failCancelled(ArchiveResult* r) {
+    fail(r, ECANCELED, QString::fromLocal8Bit(strerror(ECANCELED)));
+}
+
+QString temporaryArchiveName(const QString& archive) {
+    const QFileInfo target(archive);
+    return target.absolutePath() + QStringLiteral("/.") + target.fileName() +
+           QStringLiteral(".velmora-") +
+           QString::number(QRandomGenerator::global()->generate(), 36);
+}
+
+void finishArchive(const QString& temp, const QString& archive, ArchiveResult* r) {
+    if (r->ok &&
+        ::rename(QFile::encodeName(temp).constData(), QFile::encodeName(archive).constData()) != 0)
+        fail(r, errno, archive + QStringLiteral(": ") + QString::fromLocal8Bit(strerror(errno)));
+    if (!r->ok) QFile::remove(temp);
+}
+
+ArchiveContents::ArchiveContents(const ArchiveRequest& request, ArchiveResult* r) {
+    const std::vector<ArchiveSource> requested = requestedSources(request);
+    if (QFileInfo(request.archive).isFile()) {
+        // The old entries are taken out whole; one that cannot be is a failure,
+        // since the new archive would silently lack it.
+        old_ = std::make_unique<QTemporaryDir>();
+        const ArchiveResult out = extractArchive(request.archive, old_->path(), true,
+                                                 [](const QString&) { return true; });
+        if (!out.ok) {
+            fail(r, out.code, out.problem);
+            return;
+        }
+        if (!out.skipped.isEmpty()) {
+            fail(r, EINVAL, request.archive + QStringLiteral(": ") + out.skipped.first());
+            return;
+        }
+        QSet<QString> replaced;
+        for (const ArchiveSource& s : requested) replaced.insert(s.name);
+        QStringList kept;
+        listArchiveNames(old_->path() + u'/', QStringLiteral("*"), &kept);
+        for (const QString& k : kept)
+            if (!replaced.contains(k)) sources_.push_back({old_->path() + u'/' + k, k});
+    }
+    sources_.insert(sources_.end(), requested.begin(), requested.end());
 }
 
 namespace {
@@ -193,8 +272,10 @@ bool linkStaysInside(const QString& name, const QString& target) {
 
 ArchiveResult extractArchive(const QString& archive, const QString& destination,
                              bool keepPermissions,
-                             const std::function<bool(const QString&)>& mayReplace) {
+                             const std::function<bool(const QString&)>& mayReplace,
+                             const std::function<bool(qint64, qint64)>& progress) {
     ArchiveResult r;
+    const qint64 archiveSize = QFileInfo(archive).size();
     QDir().mkpath(destination);
     const QString dest = withTrailingSeparator(QFileInfo(destination).absoluteFilePath());
     struct archive* in = archive_read_new();
@@ -240,8 +321,16 @@ ArchiveResult extractArchive(const QString& archive, const QString& destination,
                     fail(&r, archive_errno(out), name + QStringLiteral(": ") + archiveError(out));
                     break;
                 }
+                if (progress && !progress(archive_filter_bytes(in, -1), archiveSize)) {
+                    failCancelled(&r);
+                    break;
+                }
             }
             archive_write_finish_entry(out);
+            if (progress && !progress(archive_filter_bytes(in, -1), archiveSize)) {
+                failCancelled(&r);
+                break;
+            }
         }
         if (status != ARCHIVE_EOF && status != ARCHIVE_OK)
             fail(&r, archive_errno(in), archive + QStringLiteral(": ") + archiveError(in));

@@ -26,8 +26,12 @@ size_t toFile(char* data, size_t size, size_t count, void* user) {
     return fwrite(data, size, count, static_cast<FILE*>(user)) * size;
 }
 
-int progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return static_cast<std::atomic<bool>*>(user)->load() ? 1 : 0;
+int progress(void* user, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTotal,
+             curl_off_t ulNow) {
+    auto* counters = static_cast<HttpTransfer::Counters*>(user);
+    counters->done = std::max(dlNow, ulNow);
+    counters->total = std::max(dlTotal, ulTotal);
+    return counters->cancelled ? 1 : 0;
 }
 
 size_t header(char* data, size_t size, size_t count, void* user) {
@@ -37,10 +41,22 @@ size_t header(char* data, size_t size, size_t count, void* user) {
     return size * count;
 }
 
+// TLS always verifies the peer and its host name, against the CA bundle the
+// environment names when it names one.
+void verifyPeers(CURL* c) {
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    for (const char* name : {"CURL_CA_BUNDLE", "SSL_CERT_FILE"})
+        if (const char* bundle = getenv(name); bundle && *bundle) {
+            curl_easy_setopt(c, CURLOPT_CAINFO, bundle);
+            break;
+        }
+}
+
 // The settings every request shares: redirects within http and https, peer
 // and host name always verified, the environment's proxies and CA bundle,
 // a connect timeout and a floor under the speed.
-void configure(CURL* c, const QByteArray& url, std::atomic<bool>* cancelled, QString* type) {
+void configure(CURL* c, const QByteArray& url, HttpTransfer::Counters* counters, QString* type) {
     curl_easy_setopt(c, CURLOPT_URL, url.constData());
     if (url.startsWith("ftp")) {
         curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "ftp,ftps");
@@ -49,13 +65,14 @@ void configure(CURL* c, const QByteArray& url, std::atomic<bool>* cancelled, QSt
         curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
         curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, progress);
-        curl_easy_setopt(c, CURLOPT_XFERINFODATA, cancelled);
+        curl_easy_setopt(c, CURLOPT_XFERINFODATA, counters);
         curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
         curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 60L);
         if (url.startsWith("ftps")) {
             // Explicit TLS on the ordinary port, always verified.
             curl_easy_setopt(c, CURLOPT_URL, ("ftp" + url.mid(4)).constData());
             curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+            verifyPeers(c);
         }
         (void)type;
         return;
@@ -64,13 +81,7 @@ void configure(CURL* c, const QByteArray& url, std::atomic<bool>* cancelled, QSt
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    for (const char* name : {"CURL_CA_BUNDLE", "SSL_CERT_FILE"})
-        if (const char* bundle = getenv(name); bundle && *bundle) {
-            curl_easy_setopt(c, CURLOPT_CAINFO, bundle);
-            break;
-        }
+    verifyPeers(c);
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 30L);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 60L);
@@ -78,7 +89,7 @@ void configure(CURL* c, const QByteArray& url, std::atomic<bool>* cancelled, QSt
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, progress);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, cancelled);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, counters);
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, header);
     curl_easy_setopt(c, CURLOPT_HEADERDATA, type);
 }
@@ -95,7 +106,7 @@ HttpTransfer::HttpTransfer(const TransferRequest& request) {
 }
 
 HttpTransfer::~HttpTransfer() {
-    cancelled_ = true;
+    counters_.cancelled = true;
     if (worker_.joinable()) worker_.join();
 }
 
@@ -125,7 +136,7 @@ void HttpTransfer::run(TransferRequest request) {
             !c ? QStringLiteral("no transfer library") : QString::fromLocal8Bit(strerror(errno));
     } else {
         char message[CURL_ERROR_SIZE] = {};
-        configure(c, url, &cancelled_, &r.contentType);
+        configure(c, url, &counters_, &r.contentType);
         curl_easy_setopt(c, CURLOPT_ERRORBUFFER, message);
         curl_easy_setopt(c, CURLOPT_HTTPHEADER, nullptr);
         struct curl_slist* headers = curl_slist_append(nullptr, "Cache-Control: no-cache");

@@ -45,7 +45,16 @@ class HttpTransfer {
     // Waits up to `ms` milliseconds for the end; true when it has ended.
     bool waitFor(int ms);
     // Asks the worker to stop; the partial file is removed.
-    void cancel() { cancelled_ = true; }
+    void cancel() { counters_.cancelled = true; }
+    // The bytes moved so far and the bytes expected (0 while not known).
+    qint64 bytesDone() const { return counters_.done; }
+    qint64 bytesTotal() const { return counters_.total; }
+
+    // Shared with the worker: the stop request and how far it has come.
+    struct Counters {
+        std::atomic<bool> cancelled{false};
+        std::atomic<qint64> done{0}, total{0};
+    };
     // The outcome, once waitFor has said the transfer ended.
     const HttpResult& result() const { return result_; }
 
@@ -53,7 +62,7 @@ class HttpTransfer {
     void run(TransferRequest request);
 
     HttpResult result_;
-    std::atomic<bool> cancelled_{false};
+    Counters counters_;
     bool done_ = false;
     std::mutex mutex_;
     std::condition_variable ended_;

@@ -1,6 +1,7 @@
 #include "startup/handler_groups.h"
 
 #include "dialogs/dialogs.h"
+#include "dialogs/progress_dialog.h"
 #include "functions/functions.h"
 #include "graphics/graphics.h"
 #include "media/media.h"
@@ -49,6 +50,7 @@ void installHandlerGroups(Engine& engine) {
     engine.addHandlers(registerSettingsHandlers);
     installDesktopItems(engine);
     engine.addHandlers(registerDialogHandlers);
+    installProgressWindows();
 }
 
 std::unique_ptr<ObjectLayer> createObjectLayer(Engine& engine) {

@@ -1,45 +1,27 @@
-// «圧縮» and «解凍»: ZIP archives written, every format the archive library
-// knows read. The archive command's parts (sources, base folder, options)
+// «圧縮» and «解凍»: ZIP, CAB and LZH archives written, every format the
+// archive library knows read. The archive command's parts (sources, base folder, options)
 // are worked out here and handed to the archiver as one request.
 #include <QDir>
 #include <QFileInfo>
 
 #include "core/engine.h"
+#include "platform/archive_request.h"
 #include "platform/archiver.h"
 #include "statements/desktop.h"
+#include "statements/progress_window.h"
 
 namespace vel {
 
 namespace {
 
-// Options: the で operand split at "＆" and "＋", each part read with the
-// option table (a script variable first), the results joined.
+// Options: the で operand split at "＆" and "＋" outside brackets, each part
+// read with the option table (a script variable first), the results joined.
+// (Joining them with "＋" as arithmetic would add the texts up to 0.)
 QString readOptions(Engine& e, const QString& operand) {
     QString options;
-    QString text = operand;
-    text.replace(u'＋', u'＆');
-    for (const QString& part : text.split(u'＆', Qt::SkipEmptyParts))
-        options += e.evaluateWithTable(202, part);
+    for (const QString& part : splitOutsideBrackets(operand, QStringLiteral("＆＋")))
+        if (!trimBlanks(part).isEmpty()) options += e.evaluateWithTable(202, part);
     return options;
-}
-
-QString extensionOf(const QString& archive) {
-    const QString name = fileNameOf(archive);
-    const qsizetype dot = name.lastIndexOf(u'.');
-    return dot < 0 ? QString() : name.mid(dot + 1).toLower();
-}
-
-// Sources split at the commas of a list; an absolute one brings its own folder.
-void addSource(const QString& source, const QString& fromFolder, ArchiveRequest* request) {
-    const QString s = normalisePath(trimBlanks(source));
-    if (s.startsWith(u'/')) {
-        request->baseFolder = folderOf(s);
-        const QString name = fileNameOf(s);
-        request->fileParts << (name.isEmpty() ? QStringLiteral("*.*") : name);
-    } else {
-        if (request->baseFolder.isEmpty()) request->baseFolder = normalisePath(fromFolder);
-        request->fileParts << s;
-    }
 }
 
 void reportArchiveFailure(Engine& e, int number, const ArchiveResult& r) {
@@ -58,29 +40,31 @@ void compress(Engine& e) {
     const QString archive = normalisePath(e.evaluateValue(e.targetOperand));
     const QString options = readOptions(e, ops.value(0));
     if (!e.guard()) return;
-    const QString ext = extensionOf(archive);
-    if (ext == QStringLiteral("gca") || ext == QStringLiteral("rar")) {
-        e.reportError(205, kStyleWarning, ext.toUpper());
-        return;
+    ArchiveRequest request = compressRequest(sources, fromFolder, archive, options);
+    JobProgress progress(e, QStringLiteral("圧縮 ") + fileNameOf(archive), request.hideProgress,
+                         request.progressAtOnce);
+    request.progress = [&progress](qint64 done, qint64 total) {
+        return progress.step(done, total);
+    };
+    ArchiveResult r;
+    switch (archiveFormatOf(archive)) {
+        case ArchiveFormat::Rar:
+        case ArchiveFormat::Gca:
+            e.reportError(205, kStyleWarning, fileNameOf(archive).section(u'.', -1).toUpper());
+            return;
+        case ArchiveFormat::Unknown:
+            e.reportError(206, kStyleWarning);
+            return;
+        case ArchiveFormat::Zip:
+            r = writeZip(request);
+            break;
+        case ArchiveFormat::Cab:
+            r = writeCab(request);
+            break;
+        case ArchiveFormat::Lzh:
+            r = writeLzh(request);
+            break;
     }
-    if (ext == QStringLiteral("lzh")) {
-        e.reportError(
-            QStringLiteral("この版ではまだ使えません") + kCrLf + QStringLiteral("圧縮 .") + ext,
-            kStyleWarning);
-        return;
-    }
-    if (ext != QStringLiteral("zip") && ext != QStringLiteral("cab")) {
-        e.reportError(206, kStyleWarning);
-        return;
-    }
-    ArchiveRequest request;
-    request.archive = archive;
-    request.keepPermissions = options.contains(QStringLiteral("-a1"));
-    QString list = sources;
-    list.replace(u'、', u',').replace(u'，', u',');
-    for (const QString& s : list.split(u',', Qt::SkipEmptyParts))
-        addSource(s, fromFolder, &request);
-    const ArchiveResult r = ext == QStringLiteral("cab") ? writeCab(request) : writeZip(request);
     if (!r.ok) reportArchiveFailure(e, 207, r);
 }
 
@@ -90,15 +74,13 @@ void extract(Engine& e) {
     const QString archive = normalisePath(e.evaluateValue(e.objectOperand));
     const QString dest = normalisePath(e.evaluateValue(e.targetOperand));
     if (!e.guard()) return;
-    const QString ext = extensionOf(archive);
-    if (ext == QStringLiteral("gca")) {
+    const ArchiveFormat format = archiveFormatOf(archive);
+    if (format == ArchiveFormat::Gca) {
         e.pendingPlatformError = QStringLiteral("no reader for GCA archives");
         e.reportError(999, kStyleWarning);
         return;
     }
-    static const QStringList known = {QStringLiteral("zip"), QStringLiteral("lzh"),
-                                      QStringLiteral("cab"), QStringLiteral("rar")};
-    if (!known.contains(ext)) {
+    if (format == ArchiveFormat::Unknown) {
         e.reportError(206, kStyleWarning);
         return;
     }
@@ -110,8 +92,13 @@ void extract(Engine& e) {
         return e.ui().messageBox(QStringLiteral("「%1」は既にあります。置き換えますか？").arg(path),
                                  e.programTitle, kStyleYesNo | kStyleQuestion) == kYes;
     };
-    const ArchiveResult r = extractArchive(archive, dest.isEmpty() ? QStringLiteral(".") : dest,
-                                           options.contains(QStringLiteral("-a1")), ask);
+    ArchiveRequest switches;
+    applyArchiveOptions(options, &switches);
+    JobProgress progress(e, QStringLiteral("解凍 ") + fileNameOf(archive), switches.hideProgress,
+                         switches.progressAtOnce);
+    const ArchiveResult r = extractArchive(
+        archive, dest.isEmpty() ? QStringLiteral(".") : dest, switches.keepPermissions, ask,
+        [&progress](qint64 done, qint64 total) { return progress.step(done, total); });
     if (!r.ok) reportArchiveFailure(e, 208, r);
     for (const QString& name : r.skipped)
         e.reportError(208, kStyleWarning,

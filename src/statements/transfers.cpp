@@ -12,6 +12,7 @@
 #include "platform/http_transfer.h"
 #include "platform/safe_write.h"
 #include "platform/textcodec.h"
+#include "statements/progress_window.h"
 
 namespace vel {
 
@@ -65,10 +66,13 @@ bool isHttp(const QString& address) {
            address.startsWith(QStringLiteral("https:"), Qt::CaseInsensitive);
 }
 
-HttpResult waitForTransfer(Engine& e, HttpTransfer& transfer) {
+// Waits for the transfer, letting events run every 100 ms; a transfer that
+// lasts over a second shows the progress window, whose Cancel stops it as a
+// stop request of the run does.
+HttpResult waitForTransfer(Engine& e, HttpTransfer& transfer, const QString& title) {
+    JobProgress progress(e, title, false, false);
     while (!transfer.waitFor(100)) {
-        e.processEvents();
-        if (e.stopRequested) transfer.cancel();
+        if (!progress.step(transfer.bytesDone(), transfer.bytesTotal())) transfer.cancel();
     }
     return transfer.result();
 }
@@ -98,7 +102,8 @@ void downloadFtp(Engine& e, const QString& remote, const QString& localFolder) {
         return;
     }
     HttpTransfer transfer(request);
-    const HttpResult r = waitForTransfer(e, transfer);
+    const HttpResult r =
+        waitForTransfer(e, transfer, QStringLiteral("ダウンロード ") + fileNameOf(remote));
     if (!r.ok) reportFtpFailure(e, r, 703, remote);
 }
 
@@ -122,7 +127,8 @@ void upload(Engine& e) {
     TransferRequest request = ftpRequest(remoteFolder + fileNameOf(local));
     request.uploadFile = local;
     HttpTransfer transfer(request);
-    const HttpResult r = waitForTransfer(e, transfer);
+    const HttpResult r =
+        waitForTransfer(e, transfer, QStringLiteral("アップロード ") + fileNameOf(local));
     if (!r.ok) reportFtpFailure(e, r, 702, local);
 }
 
@@ -142,7 +148,8 @@ void download(Engine& e) {
         return;
     }
     HttpTransfer transfer(remote, local);
-    const HttpResult r = waitForTransfer(e, transfer);
+    const HttpResult r =
+        waitForTransfer(e, transfer, QStringLiteral("ダウンロード ") + fileNameOf(local));
     if (!r.ok) {
         e.pendingPlatformError = r.error;
         e.reportError(703, kStyleError, remote);
@@ -172,7 +179,7 @@ QString answerText(const HttpResult& r) {
 QString downloadText(Engine& e, const QString& argument) {
     const QString address = e.evaluateValue(argument);
     HttpTransfer transfer(address, QString());
-    const HttpResult r = waitForTransfer(e, transfer);
+    const HttpResult r = waitForTransfer(e, transfer, QStringLiteral("ダウンロード ") + address);
     if (!r.ok || !isHttp(address)) {
         e.reportError(204, kStyleError, address);
         return QString();
