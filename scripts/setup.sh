@@ -37,4 +37,9 @@ if [ ${#missing[@]} -gt 0 ]; then
   [ "$(id -u)" -ne 0 ] && SUDO="sudo"
   $SUDO apt-get update
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y "${missing[@]}"
+  # The FTP tests start vsftpd themselves on 127.0.0.1; the system service its
+  # package starts would leave an FTP server listening on the machine.
+  if [[ " ${missing[*]} " == *" vsftpd "* ]] && [ -d /run/systemd/system ]; then
+    $SUDO systemctl disable --now vsftpd || true
+  fi
 fi
