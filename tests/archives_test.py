@@ -176,7 +176,9 @@ try:
     check("our LZH extracted by us", (code, same_tree("ltree", "lout/ltree")), (0, True))
     with open(path("ltree", "one.txt"), "wb") as f:
         f.write(b"changed")
-    code, out, err = run("「one.txt」を「ours.lzh」へ「ltree」から圧縮\n")
+    # The switch is written in the verb: "表示" inside it does not make the
+    # line a display statement.
+    code, out, err = run("「one.txt」を「ours.lzh」へ「ltree」からLHA非表示で圧縮\n")
     names = sorted(n for n in tool(["bsdtar", "tf", "ours.lzh"], folder).stdout.split("\n") if n)
     check("LZH update keeps entries", (code, len(names), "one.txt" in names,
                                        "ltree/sub/𠮷.txt" in names), (0, 12, True, True))

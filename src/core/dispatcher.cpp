@@ -182,13 +182,22 @@ Flow Engine::dispatch(CompiledStatement& s) {
             return stopRequested ? Flow{FlowKind::Stop} : Flow{};
         }
         lastResult.clear();
+        // A verb stands last: «…へLHA非表示で圧縮» compresses, though "表示"
+        // comes first in the vocabulary. A word the verb ends with wins over
+        // one it merely contains.
+        const KeyMap<xxCmdData>::Entry* contained = nullptr;
         for (const auto& e : vocab_.statementTable().entries()) {
-            if (e.alive && !e.name.isEmpty() && word.contains(e.name)) {
-                handler = e.value.statement;
-                foundWord = e.name;
-                found = true;
+            if (!e.alive || e.name.isEmpty() || !word.contains(e.name)) continue;
+            if (!contained) contained = &e;
+            if (word.endsWith(e.name)) {
+                contained = &e;
                 break;
             }
+        }
+        if (contained) {
+            handler = contained->value.statement;
+            foundWord = contained->name;
+            found = true;
         }
         if (!found && objects_->offerBrowserCommand(objectOperand, word)) {
             s.resolvedVocabulary = -1;  // asked again next time
