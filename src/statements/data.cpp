@@ -85,10 +85,11 @@ bool searchList(Engine& e, const QString& source) {
 // find dialog on it.
 void search(Engine& e) {
     const QString source = e.extractParticleOperand(QStringLiteral("から"));
-    if (searchDataBranch(e, source)) return;
     const QString name = trimBlanks(source).isEmpty() ? e.objectOperand : source;
+    if (!source.isEmpty() && searchList(e, source)) return;
     // A browser shows its search page.
     if (e.objects().offerBrowserCommand(name, QStringLiteral("検索"))) return;
+    if (searchDataBranch(e, source)) return;
     QObject* box = e.objects().findObject(name);
     if (openTextBoxFind(e, box, e.evaluateValue(e.objectOperand))) return;
     e.reportError(105, kStyleError, source);
