@@ -41,6 +41,7 @@ CASES = {
     "lists_and_trees.vel": ("", driver(), []),
     "melody.vel": ("", "", []),
     "media.vel": ("", "", ["00:01", "一時停止中"]),
+    "browser.vel": ("", driver(), ["題名：はじめてのページ"]),
 }
 
 

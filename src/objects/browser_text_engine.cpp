@@ -7,11 +7,12 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
-#include <QStringDecoder>
+#include <QRegularExpression>
 #include <QTextBrowser>
 #include <QTimer>
 
 #include "objects/runtime_browser.h"
+#include "platform/textcodec.h"
 
 namespace vel {
 
@@ -21,19 +22,21 @@ bool isNetwork(const QUrl& url) {
     return url.scheme() == QStringLiteral("http") || url.scheme() == QStringLiteral("https");
 }
 
-// The charset a Content-Type names, then the page's own declaration, then UTF-8.
+// The charset a Content-Type names, then the page's own declaration, then
+// the rule for text files (UTF-8 when the bytes are UTF-8, else the system
+// code page), as pages saved by scripts are in the system code page.
 QString decode(const QByteArray& body, const QString& contentType, bool html) {
-    const qsizetype at = contentType.indexOf(QStringLiteral("charset="), 0, Qt::CaseInsensitive);
-    if (at >= 0) {
-        const QString name = contentType.mid(at + 8).section(u';', 0, 0).remove(u'"').trimmed();
-        QStringDecoder named(name.toLatin1().constData());
-        if (named.isValid()) return named.decode(body);
+    static const QRegularExpression named(
+        QStringLiteral("charset\\s*=\\s*[\"']?([A-Za-z0-9_.:-]+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    QRegularExpressionMatch m = named.match(contentType);
+    if (!m.hasMatch() && html) m = named.match(QString::fromLatin1(body.left(2048)));
+    if (m.hasMatch()) {
+        // An encoding iconv does not know gives nothing back.
+        const QString text = decodeText(body, m.captured(1));
+        if (!text.isEmpty() || body.isEmpty()) return text;
     }
-    if (html) {
-        QStringDecoder declared = QStringDecoder::decoderForHtml(body);
-        if (declared.isValid()) return declared.decode(body);
-    }
-    return QString::fromUtf8(body);
+    return decodeFileText(body);
 }
 
 enum class Shown { Html, Text, Picture, Refused };
