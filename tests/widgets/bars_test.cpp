@@ -13,10 +13,32 @@
 #include "objects/runtime_grid.h"
 #include "objects_harness.h"
 
+// X11's headers come last: they define None, Bool, KeyPress and the like.
+// clang-format off
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+// clang-format on
+#undef None
+#undef Bool
+#undef Status
+#undef KeyPress
+#undef KeyRelease
+
 using namespace vel;
 using vel::testing::Runtime;
 
 namespace {
+
+// Locks or unlocks the modifier a lock key holds, as pressing it would.
+void setLock(unsigned long keysym, bool on) {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    Display* d = x11->display();
+    const unsigned int mask =
+        keysym == XK_Caps_Lock ? LockMask : XkbKeysymToModifiers(d, static_cast<KeySym>(keysym));
+    XkbLockModifiers(d, XkbUseCoreKbd, mask, on ? mask : 0);
+    XFlush(d);
+}
 
 QString proc(const QString& name) {
     return QStringLiteral("手順は　") + name + QStringLiteral("\n「") + name +
@@ -242,6 +264,33 @@ class BarsTest : public QObject {
         other.resize(same.size());
         other.setPalette(same.palette());
         QVERIFY(rgb(bar->panel(2)->label) != rgb(&other));
+    }
+
+    // Lock panels are lit while their lock is on, as the keyboard's
+    // indicators say; where the platform tells nothing they stay dimmed.
+    void lockPanelsFollowTheKeyboard() {
+        Runtime rt;
+        rt.run(
+            QStringLiteral("ウィンドウを作る\nステータスバー１を作る\n"
+                           "「大文字ロック」をステータスバー１に追加\n"
+                           "「テンキーロック」をステータスバー１に追加\n"));
+        VERIFY_NO_ERRORS(rt);
+        auto* bar = rt.widget<VELStatusBar>(QStringLiteral("ステータスバー1"));
+        QLabel* caps = bar->panel(2)->label;
+        QLabel* num = bar->panel(3)->label;
+        QCOMPARE(caps->text(), QStringLiteral("CAPS"));
+        QCOMPARE(num->text(), QStringLiteral("NUM"));
+        if (QGuiApplication::platformName() != QStringLiteral("xcb")) {
+            QVERIFY(!caps->isEnabled());
+            QVERIFY(!num->isEnabled());
+            return;
+        }
+        for (auto [keysym, label] : {std::pair{XK_Caps_Lock, caps}, std::pair{XK_Num_Lock, num}}) {
+            setLock(keysym, true);
+            QTRY_VERIFY(label->isEnabled());
+            setLock(keysym, false);
+            QTRY_VERIFY(!label->isEnabled());
+        }
     }
 };
 
