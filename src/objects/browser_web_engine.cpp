@@ -70,14 +70,16 @@ class WebPageEngine : public QObject, public PageEngine {
   public:
     WebPageEngine(VELBrowser* owner, PageEvents events)
         : view_(new QWebEngineView(owner)), ev_(std::move(events)) {
-        // A profile of its own that keeps nothing on disk.
-        auto* profile = new QWebEngineProfile(view_);
+        // A profile of its own that keeps nothing on disk. The page owns it,
+        // so that the profile goes after the page, as WebEngine requires.
+        auto* profile = new QWebEngineProfile;
         gate_ = new OfflineGate(profile);
         profile->setUrlRequestInterceptor(gate_);
         connect(profile, &QWebEngineProfile::downloadRequested, this,
                 [](QWebEngineDownloadRequest* download) { download->cancel(); });
         auto* page =
             new WatchedPage(profile, view_, [this](const QUrl& url) { ev_.navigating(url); });
+        profile->setParent(page);
         view_->setPage(page);
         connect(view_, &QWebEngineView::loadStarted, this, [this] {
             busy_ = true;
@@ -106,11 +108,30 @@ class WebPageEngine : public QObject, public PageEngine {
         if (view_) view_->deleteLater();
     }
     QWidget* widget() override { return view_; }
-    void load(const QUrl& url) override { view_->load(url); }
-    void stop() override { view_->stop(); }
-    void reload() override { view_->reload(); }
-    void back() override { view_->back(); }
-    void forward() override { view_->forward(); }
+    // Busy from the moment a load is asked for, as the text engine is; the
+    // view tells of the start a little later.
+    void load(const QUrl& url) override {
+        busy_ = true;
+        view_->load(url);
+    }
+    void stop() override {
+        busy_ = false;
+        view_->stop();
+    }
+    void reload() override {
+        busy_ = true;
+        view_->reload();
+    }
+    void back() override {
+        if (!view_->history()->canGoBack()) return;
+        busy_ = true;
+        view_->back();
+    }
+    void forward() override {
+        if (!view_->history()->canGoForward()) return;
+        busy_ = true;
+        view_->forward();
+    }
     QUrl url() const override { return view_->url(); }
     bool busy() const override { return busy_; }
     void setOffline(bool offline) override { gate_->offline = offline; }

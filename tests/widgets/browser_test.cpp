@@ -2,6 +2,8 @@
 // addresses, titles, the busy state, events in order, reloading, stopping,
 // history, home and search pages, offline mode, refused downloads and the
 // error page; clicks and hovers on links in the real widget.
+#include <unistd.h>
+
 #include <QDirIterator>
 #include <QProcess>
 #include <QTcpServer>
@@ -97,37 +99,65 @@ class BrowserTest : public QObject {
         server_.waitForFinished();
     }
 
-    void theTextEngineServesWherePagesCannotRunScripts() {
-        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("offscreen"));
-        QCOMPARE(browserEngineKind(), PageEngineKind::Text);
-        qputenv("VELMORA_BROWSER", "text");
+    // WebEngine runs only where it can: a platform with windows of its own,
+    // and as root only when the user turned its sandbox off. VELMORA_BROWSER
+    // =text asks for the text engine anywhere.
+    void theEngineIsChosenByPlatformUserAndSetting() {
+        const QString platform = QGuiApplication::platformName();
+        const bool offscreen =
+            platform == QStringLiteral("offscreen") || platform == QStringLiteral("minimal");
+        const bool root = geteuid() == 0;
+        const bool sandboxOff = qEnvironmentVariable("QTWEBENGINE_DISABLE_SANDBOX") == u'1';
+        const bool web = webEngineBuilt() && !offscreen && (!root || sandboxOff);
+        QCOMPARE(browserEngineKind() == PageEngineKind::Web, web);
         Runtime rt;
         rt.run(QStringLiteral("ブラウザ１を作る\n「名」＆ブラウザ１のオブジェクト名を表示\n"));
-        qunsetenv("VELMORA_BROWSER");
         auto* browser = rt.widget<VELBrowser>(QStringLiteral("ブラウザ1"));
         QVERIFY(browser);
-        QVERIFY(qobject_cast<QTextBrowser*>(browser->view()));
+        QCOMPARE(qobject_cast<QTextBrowser*>(browser->view()) == nullptr, web);
         // The number after "Web", not widened.
         QCOMPARE(rt.takeMessages(), QStringList{QStringLiteral("名ブラウザ1")});
+        qputenv("VELMORA_BROWSER", "text");
+        rt.exec(QStringLiteral("ブラウザ２を作る"));
+        qunsetenv("VELMORA_BROWSER");
+        QVERIFY(qobject_cast<QTextBrowser*>(rt.widget<VELBrowser>("ブラウザ2")->view()));
+        if (root && sandboxOff) {
+            qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+            QCOMPARE(browserEngineKind(), PageEngineKind::Text);
+            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        }
     }
 
     void pagesTitlesEventsAndHistory() {
         Runtime rt;
         startRuntime(rt);
         open(rt, base_ + "/");
-        QCOMPARE(rt.takeMessages(),
-                 (QStringList{"ページ表示開始", "ダウンロード開始", "情報変更",
-                              "タイトル変更最初のページ", "情報変更", "ダウンロード完了"}));
-        QCOMPARE(title(rt), QStringLiteral("最初のページ"));
-        QCOMPARE(rt.value(QStringLiteral("ブラウザ１のアドレス")), base_ + "/");
+        QTRY_COMPARE(title(rt), QStringLiteral("最初のページ"));
+        const QStringList seen = rt.takeMessages();
         auto* view =
             qobject_cast<QTextBrowser*>(rt.widget<VELBrowser>(QStringLiteral("ブラウザ1"))->view());
-        // Hovering a link tells its address; clicking it follows it.
-        const QPoint link = linkAt(view, QStringLiteral("二番目へ"));
-        QTest::mouseMove(view->viewport(), link);
-        QTRY_COMPARE(rt.value(QStringLiteral("ブラウザ１の状況")), base_ + "/second");
-        QVERIFY(rt.takeMessages().contains("状況が変わる" + base_ + "/second"));
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, link);
+        if (view) {
+            QCOMPARE(seen,
+                     (QStringList{"ページ表示開始", "ダウンロード開始", "情報変更",
+                                  "タイトル変更最初のページ", "情報変更", "ダウンロード完了"}));
+        } else {
+            // WebEngine may announce a title more than once, and after the load.
+            QCOMPARE(seen.value(0), QStringLiteral("ページ表示開始"));
+            QVERIFY(seen.indexOf(QStringLiteral("ダウンロード開始")) <
+                    seen.indexOf(QStringLiteral("ダウンロード完了")));
+            QVERIFY(seen.contains(QStringLiteral("タイトル変更最初のページ")));
+        }
+        QCOMPARE(rt.value(QStringLiteral("ブラウザ１のアドレス")), base_ + "/");
+        if (view) {
+            // Hovering a link tells its address; clicking it follows it.
+            const QPoint link = linkAt(view, QStringLiteral("二番目へ"));
+            QTest::mouseMove(view->viewport(), link);
+            QTRY_COMPARE(rt.value(QStringLiteral("ブラウザ１の状況")), base_ + "/second");
+            QVERIFY(rt.takeMessages().contains("状況が変わる" + base_ + "/second"));
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, link);
+        } else {
+            open(rt, base_ + "/second");
+        }
         QTRY_COMPARE(title(rt), QStringLiteral("二番目のページ"));
         QTRY_VERIFY(idle(rt));
         QCOMPARE(rt.value(QStringLiteral("ブラウザ１のアドレス")), base_ + "/second");
@@ -162,6 +192,8 @@ class BrowserTest : public QObject {
         rt.takeMessages();
         rt.exec(QStringLiteral("ブラウザ１を中止"));
         QVERIFY(idle(rt));
+        // WebEngine tells of the end a little later.
+        QTRY_VERIFY(rt.host.messages.contains(QStringLiteral("ダウンロード完了")));
         QCOMPARE(rt.takeMessages(), (QStringList{"情報変更", "ダウンロード完了"}));
         // The page shown before stays.
         QCOMPARE(rt.value(QStringLiteral("ブラウザ１のアドレス")), base_ + "/second");
@@ -208,7 +240,9 @@ class BrowserTest : public QObject {
         startRuntime(rt);
         // A missing page shows what the server answered.
         open(rt, base_ + "/missing");
-        QCOMPARE(title(rt), QStringLiteral("見つかりません"));
+        QTRY_COMPARE(title(rt), QStringLiteral("見つかりません"));
+        const bool text =
+            qobject_cast<QTextBrowser*>(rt.widget<VELBrowser>(QStringLiteral("ブラウザ1"))->view());
         // An address nobody answers shows the error page, with the usual events.
         QTcpServer closed;
         QVERIFY(closed.listen(QHostAddress::LocalHost));
@@ -216,27 +250,30 @@ class BrowserTest : public QObject {
         closed.close();
         rt.takeMessages();
         open(rt, nowhere);
-        QCOMPARE(title(rt), QStringLiteral("ページを表示できません"));
+        QTRY_VERIFY(title(rt) != QStringLiteral("見つかりません"));
+        if (text) QCOMPARE(title(rt), QStringLiteral("ページを表示できません"));
         QCOMPARE(rt.value(QStringLiteral("ブラウザ１のアドレス")), nowhere);
-        QCOMPARE(rt.takeMessages().last(), QStringLiteral("ダウンロード完了"));
+        const QStringList seen = rt.takeMessages();
+        QVERIFY(text ? seen.last() == QStringLiteral("ダウンロード完了")
+                     : seen.contains(QStringLiteral("ダウンロード完了")));
         // Offline: the server sees no request; local files still open.
         rt.exec(QStringLiteral("ブラウザ１のオフラインは、1"));
         QCOMPARE(rt.value(QStringLiteral("ブラウザ１のオフライン")), QStringLiteral("True"));
         open(rt, base_ + "/second?offline");
-        QCOMPARE(title(rt), QStringLiteral("ページを表示できません"));
+        if (text) QCOMPARE(title(rt), QStringLiteral("ページを表示できません"));
         QFile page(home_.filePath(QStringLiteral("page.htm")));
         QVERIFY(page.open(QIODevice::WriteOnly));
         page.write("<html><head><title>手元のページ</title></head><body>x</body></html>");
         page.close();
         open(rt, page.fileName());
-        QCOMPARE(title(rt), QStringLiteral("手元のページ"));
+        QTRY_COMPARE(title(rt), QStringLiteral("手元のページ"));
         QCOMPARE(rt.value(QStringLiteral("ブラウザ１のアドレス")),
                  QUrl::fromLocalFile(page.fileName()).toString());
         QCOMPARE(count("/second?offline"), 0);
         rt.exec(QStringLiteral("ブラウザ１のオフラインは、0"));
         // An attachment is refused: the page stays and no file is written.
         open(rt, base_ + "/file.bin");
-        QCOMPARE(count("/file.bin"), 1);
+        QTRY_COMPARE(count("/file.bin"), 1);
         QCOMPARE(title(rt), QStringLiteral("手元のページ"));
         QDirIterator files(home_.path(), QDir::Files, QDirIterator::Subdirectories);
         while (files.hasNext())
