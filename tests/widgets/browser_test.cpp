@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QtTest>
+#include <csignal>
 
 #include "objects/runtime_browser.h"
 #include "objects_harness.h"
@@ -207,7 +208,7 @@ class BrowserTest : public QObject {
         QVERIFY(!idle(rt));
         rt.exec(QStringLiteral("ブラウザ２のアドレスは、「") + base_ + "/release?again」");
         QTRY_COMPARE(title(rt), QStringLiteral("遅いページ"));
-        QVERIFY(idle(rt));
+        QTRY_VERIFY(idle(rt));
         // Titles are kept per browser.
         QTRY_COMPARE(rt.value(QStringLiteral("ブラウザ２のタイトル")), QStringLiteral("released"));
         QCOMPARE(title(rt), QStringLiteral("遅いページ"));
@@ -279,6 +280,31 @@ class BrowserTest : public QObject {
         while (files.hasNext())
             QVERIFY2(!files.next().contains("file.bin"), qPrintable(files.filePath()));
         VERIFY_NO_ERRORS(rt);
+    }
+
+    // When WebEngine's render process dies, the text engine takes over at
+    // the same address.
+    void aDeadRenderProcessHandsOverToTheTextEngine() {
+        Runtime rt;
+        startRuntime(rt);
+        auto* browser = rt.widget<VELBrowser>(QStringLiteral("ブラウザ1"));
+        if (qobject_cast<QTextBrowser*>(browser->view()))
+            QSKIP("the text engine serves here; the Xvfb run covers WebEngine");
+        open(rt, base_ + "/second");
+        QTRY_COMPARE(title(rt), QStringLiteral("二番目のページ"));
+        QObject* page = nullptr;
+        for (QObject* o : browser->view()->findChildren<QObject*>())
+            if (o->inherits("QWebEnginePage")) page = o;
+        QVERIFY(page);
+        const qint64 pid = page->property("renderProcessPid").toLongLong();
+        QVERIFY(pid > 0);
+        const int before = count("/second");
+        QCOMPARE(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
+        QTRY_VERIFY(qobject_cast<QTextBrowser*>(browser->view()));
+        QTRY_COMPARE(count("/second"), before + 1);
+        QTRY_VERIFY(idle(rt));
+        QCOMPARE(title(rt), QStringLiteral("二番目のページ"));
+        QCOMPARE(rt.value(QStringLiteral("ブラウザ１のアドレス")), base_ + "/second");
     }
 };
 
