@@ -6,6 +6,7 @@
 
 #ifdef VELMORA_WEBENGINE
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QTimer>
 #include <QWebEngineDownloadRequest>
@@ -154,6 +155,9 @@ std::unique_ptr<PageEngine> makeWebPageEngine(VELBrowser* owner, PageEvents even
             qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
         }
     }
+    // WebEngine describes its graphics set-up on standard error, where console
+    // mode writes the script's own reports.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
     return std::make_unique<WebPageEngine>(owner, std::move(events));
 }
 
