@@ -261,6 +261,10 @@ class BrowserTest : public QObject {
         rt.exec(QStringLiteral("ブラウザ１のオフラインは、1"));
         QCOMPARE(rt.value(QStringLiteral("ブラウザ１のオフライン")), QStringLiteral("True"));
         open(rt, base_ + "/second?offline");
+        // A value without a scheme that names no file gets "http://".
+        open(rt, base_.mid(7) + "/second?bare");
+        QCOMPARE(rt.value(QStringLiteral("ブラウザ１のアドレス")), base_ + "/second?bare");
+        QCOMPARE(count("/second?bare"), 0);
         if (text) QCOMPARE(title(rt), QStringLiteral("ページを表示できません"));
         QFile page(home_.filePath(QStringLiteral("page.htm")));
         QVERIFY(page.open(QIODevice::WriteOnly));
