@@ -23,6 +23,7 @@ PACKAGES=(
   lhasa unar vsftpd
   fonts-ipafont-gothic fonts-ipafont-mincho imagemagick
   libpcre2-dev
+  qt6-webengine-dev
   clang
   desktop-file-utils shared-mime-info xdg-utils man-db lintian librsvg2-bin
   libkf5syntaxhighlighting-tools

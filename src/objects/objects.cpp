@@ -623,6 +623,8 @@ QString ObjectModel::objectKindName(QObject* o) {
     if (auto* w = qobject_cast<VELWindow*>(o))
         return fullWidth(w->tag.isEmpty() ? w->windowType : w->tag);
     const QString array = arrayOf(o);
+    // A browser is named by the characters after "Web", as they are.
+    if (array == QStringLiteral("Web")) return QStringLiteral("ブラウザ") + o->objectName().mid(3);
     for (const KindEntry& k : kindTable()) {
         if (k.array == array || (array == QStringLiteral("Text3") && k.kind == Kind::MultiText)) {
             if (k.kindName.isEmpty()) return QString();

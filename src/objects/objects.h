@@ -204,6 +204,7 @@ class ObjectModel : public QObject, public ObjectLayer {
     bool showWindow(const QString& name, bool modal, bool topmost) override;
     void procedureSource(QObject* source) override;
     void endCleanup() override;
+    bool offerBrowserCommand(const QString& objectOperand, const QString& verb) override;
 
     QObject* findObject(const QString& name) override { return findObject(name, true); }
     QObject* currentWindow() override { return currentWin.data(); }
@@ -324,6 +325,7 @@ class ObjectModel : public QObject, public ObjectLayer {
     friend struct RunTimeProperties;
     friend struct BarProperties;
     friend struct GridProperties;
+    friend struct BrowserProperties;
 };
 
 // The pointer shape of a number of the cursor table (207).

@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "objects/adding.h"
+#include "objects/x11_indicators.h"
 
 namespace vel {
 
@@ -97,7 +98,8 @@ bool isBarControl(const QObject* o) {
 
 VELStatusBar::VELStatusBar(QWidget* parent) : QWidget(parent) {
     clock_ = new QTimer(this);
-    clock_->setInterval(1000);
+    // Often enough that a lock key or a new minute shows at once.
+    clock_->setInterval(250);
     connect(clock_, &QTimer::timeout, this, &VELStatusBar::refresh);
     clock_->start();
     if (parent) parent->installEventFilter(this);
@@ -137,22 +139,33 @@ void VELStatusBar::clearPanels() {
     panels.clear();
 }
 
-// Clock panels show the time and date; lock panels are dimmed, as this
-// platform does not tell the lock states to programs here.
+namespace {
+
+// A lock panel shows its key's name, lit while the lock is on; dimmed where
+// the platform does not tell the state.
+void showLock(QLabel* label, const char* shown, const char* indicator) {
+    label->setText(QString::fromLatin1(shown));
+    label->setEnabled(x11Indicator(indicator).value_or(false));
+}
+
+}  // namespace
+
+// Clock panels show the time and date; lock panels the keyboard's indicators.
 void VELStatusBar::refresh() {
     for (Panel& p : panels) {
         switch (p.style) {
             case 1:
-                p.label->setText(QStringLiteral("CAPS"));
-                p.label->setEnabled(false);
+                showLock(p.label, "CAPS", "Caps Lock");
                 break;
             case 2:
-                p.label->setText(QStringLiteral("NUM"));
-                p.label->setEnabled(false);
+                showLock(p.label, "NUM", "Num Lock");
                 break;
             case 3:
                 p.label->setText(QStringLiteral("INS"));
                 p.label->setEnabled(insertMode_);
+                break;
+            case 4:
+                showLock(p.label, "SCRL", "Scroll Lock");
                 break;
             case 5:
                 p.label->setText(QTime::currentTime().toString(QStringLiteral("HH:mm")));
@@ -161,8 +174,7 @@ void VELStatusBar::refresh() {
                 p.label->setText(QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd")));
                 break;
             case 7:
-                p.label->setText(QStringLiteral("KANA"));
-                p.label->setEnabled(false);
+                showLock(p.label, "KANA", "Kana");
                 break;
             default:
                 p.label->setEnabled(true);

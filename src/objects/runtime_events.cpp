@@ -50,10 +50,11 @@ void VELWindow::connectRunTime(QObject* control) {
             raiseEvent(v, QStringLiteral("をチェック"));
         });
     } else if (auto* g = qobject_cast<VELGrid*>(control)) {
-        connect(g, &QTableWidget::currentCellChanged, this, [this, g] {
-            raiseEvent(g, QStringLiteral("のセルを移動前"));
-            raiseEvent(g, QStringLiteral("のセルを移動"));
-        });
+        // The cell left is told of while it is still current.
+        connect(g, &VELGrid::cellLeaving, this,
+                [this, g] { raiseEvent(g, QStringLiteral("のセルを移動前")); });
+        connect(g, &QTableWidget::currentCellChanged, this,
+                [this, g] { raiseEvent(g, QStringLiteral("のセルを移動")); });
         connect(g, &QTableWidget::itemSelectionChanged, this,
                 [this, g] { raiseEvent(g, QStringLiteral("が変化")); });
         connect(g->verticalScrollBar(), &QScrollBar::valueChanged, this,

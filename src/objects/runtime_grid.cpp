@@ -4,6 +4,7 @@
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <algorithm>
 
@@ -29,6 +30,25 @@ constexpr qint64 kMaxCells = 10000000;
 
 }  // namespace
 
+// Every move of the current cell, by the user or by a script, passes here
+// first, so the grid can tell of the cell it leaves while it is still current.
+class GridSelection : public QItemSelectionModel {
+  public:
+    GridSelection(QAbstractItemModel* model, VELGrid* grid)
+        : QItemSelectionModel(model, grid), grid_(grid) {}
+    void setCurrentIndex(const QModelIndex& index, SelectionFlags command) override {
+        if (index != currentIndex() && index.isValid() && !grid_->leaving_) {
+            grid_->leaving_ = true;
+            emit grid_->cellLeaving();
+            grid_->leaving_ = false;
+        }
+        QItemSelectionModel::setCurrentIndex(index, command);
+    }
+
+  private:
+    VELGrid* grid_;
+};
+
 VELGrid::VELGrid(QWidget* parent) : QTableWidget(parent) {
     horizontalHeader()->hide();
     verticalHeader()->hide();
@@ -41,6 +61,19 @@ VELGrid::VELGrid(QWidget* parent) : QTableWidget(parent) {
     setLineWidth(1);
     setColumnCount(2);
     setRowCount(2);
+    // The table's own signals of the current cell and the selection follow
+    // its selection model; they are tied to the new one as to the old.
+    QItemSelectionModel* standard = selectionModel();
+    auto* selection = new GridSelection(model(), this);
+    setSelectionModel(selection);
+    delete standard;
+    connect(selection, &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& now, const QModelIndex& before) {
+                emit currentItemChanged(itemFromIndex(now), itemFromIndex(before));
+                emit currentCellChanged(now.row(), now.column(), before.row(), before.column());
+            });
+    connect(selection, &QItemSelectionModel::selectionChanged, this,
+            &QTableWidget::itemSelectionChanged);
     styleFixed();
     setCurrentCell(1, 1);
     resize(240, 120);
@@ -123,6 +156,49 @@ void VELGrid::placeFrozenViews() {
 void VELGrid::resizeEvent(QResizeEvent* event) {
     QTableWidget::resizeEvent(event);
     placeFrozenViews();
+}
+
+// A press on a fixed cell selects what lies beyond it: the column below a
+// cell of row 0, the row beside a cell of column 0, every cell from the
+// corner. The current cell stays among the moving cells.
+void VELGrid::mousePressEvent(QMouseEvent* event) {
+    const QModelIndex at = indexAt(event->position().toPoint());
+    const bool fixed = at.isValid() && (at.row() == 0 || at.column() == 0);
+    if (!fixed || rowCount() < 2 || columnCount() < 2) {
+        QTableWidget::mousePressEvent(event);
+        return;
+    }
+    fixedPress_ = true;
+    const int c = std::max(1, at.column()), r = std::max(1, at.row());
+    selectSpan(c, r, at.column() == 0 ? columnCount() - 1 : c, at.row() == 0 ? rowCount() - 1 : r);
+    event->accept();
+}
+
+void VELGrid::mouseMoveEvent(QMouseEvent* event) {
+    if (fixedPress_) return event->accept();
+    QTableWidget::mouseMoveEvent(event);
+}
+
+void VELGrid::mouseReleaseEvent(QMouseEvent* event) {
+    if (!fixedPress_) return QTableWidget::mouseReleaseEvent(event);
+    fixedPress_ = false;
+    event->accept();
+}
+
+// Keys move among the cells that scroll; the fixed ones are never current.
+QModelIndex VELGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    const QModelIndex to = QTableWidget::moveCursor(action, modifiers);
+    if (!to.isValid() || rowCount() < 2 || columnCount() < 2) return to;
+    return model()->index(std::max(1, to.row()), std::max(1, to.column()));
+}
+
+void VELGrid::selectSpan(int c, int r, int endColumn, int endRow) {
+    setCurrentCell(r, c, QItemSelectionModel::ClearAndSelect);
+    selectionModel()->select(
+        QItemSelection(model()->index(r, c), model()->index(endRow, endColumn)),
+        QItemSelectionModel::ClearAndSelect);
+    selEndColumn = endColumn;
+    selEndRow = endRow;
 }
 
 QTableWidgetItem* VELGrid::cell(int c, int r) {

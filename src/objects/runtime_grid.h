@@ -43,11 +43,24 @@ class VELGrid : public QTableWidget {
     QTableView* frozenRow() const { return frozen_[0]; }
     QTableView* frozenColumn() const { return frozen_[1]; }
 
+  signals:
+    // The current cell is about to move: it is still the old one.
+    void cellLeaving();
+
   protected:
     void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
 
   private:
+    friend class GridSelection;
     QTableView* frozen_[3] = {};
+    bool leaving_ = false;     // the leave event is running
+    bool fixedPress_ = false;  // the button went down on a fixed cell
+    // Makes (column, row) current and selects up to (endColumn, endRow).
+    void selectSpan(int column, int row, int endColumn, int endRow);
     void makeFrozenViews();
     void hideMovingCells(int firstRow, int lastRow, int firstColumn, int lastColumn);
     void placeFrozenViews();

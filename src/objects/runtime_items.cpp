@@ -13,6 +13,7 @@
 #include "graphics/graphics.h"
 #include "objects/adding.h"
 #include "objects/runtime_bars.h"
+#include "objects/runtime_browser.h"
 #include "objects/runtime_controls.h"
 #include "objects/runtime_grid.h"
 
@@ -20,7 +21,7 @@ namespace vel {
 
 bool isBuiltRunTimeKind(const KindEntry& k) {
     return k.kind == Kind::RunTime &&
-           ((k.counterSlot >= 1 && k.counterSlot <= 7) || k.counterSlot == 11);
+           ((k.counterSlot >= 1 && k.counterSlot <= 8) || k.counterSlot == 11);
 }
 
 namespace {
@@ -55,6 +56,8 @@ QWidget* makeRunTimeWidget(int slot, VELWindow* w) {
         }
         case 7:
             return new VELStatusBar(w);
+        case 8:
+            return new VELBrowser(w);
         case 11: {
             auto* grid = new VELGrid(w);
             grid->setProperty("velDropMode", 1);
@@ -115,6 +118,12 @@ QObject* ObjectModel::runTimeKind(const KindEntry& kind, int n) {
     if (auto* v = qobject_cast<VELTreeView*>(c)) v->host = host;
     if (auto* v = qobject_cast<VELToolbar*>(c)) v->host = host;
     if (auto* v = qobject_cast<VELTabStrip*>(c)) v->host = host;
+    // A browser's events carry the number after "Web" in its name.
+    if (auto* b = qobject_cast<VELBrowser*>(c)) {
+        b->raise = [window, control, n](const QString& phrase) {
+            if (window && control) window->RunEvent(QStringLiteral("ブラウザ"), n, phrase, control);
+        };
+    }
     w->watch(c);
     engine.currentObject = c;
     return c;

@@ -8,6 +8,7 @@
 
 #include "objects/adding.h"
 #include "objects/runtime_bars.h"
+#include "objects/runtime_browser.h"
 #include "objects/runtime_controls.h"
 #include "objects/runtime_grid.h"
 
@@ -604,6 +605,7 @@ bool ObjectModel::runTimeCanSet(QObject* o, const QString& word) {
                                        QStringLiteral("絵"),       QStringLiteral("情報"),
                                        QStringLiteral("有効"),     QStringLiteral("表示")};
     if (qobject_cast<VELGrid*>(o)) return GridProperties::canSet(word);
+    if (qobject_cast<VELBrowser*>(o)) return BrowserProperties::canSet(word);
     if (isBarControl(o)) return BarProperties{*this, engine}.canSet(o, word);
     const int cut = findTopLevel(0, word, QStringLiteral("の"));
     if (cut > 0) {
@@ -625,6 +627,8 @@ bool ObjectModel::runTimeCanSet(QObject* o, const QString& word) {
 std::optional<QString> ObjectModel::runTimeGet(QObject* o, const QString& word) {
     if (auto* grid = qobject_cast<VELGrid*>(o))
         return GridProperties{*this, engine}.get(grid, word);
+    if (auto* browser = qobject_cast<VELBrowser*>(o))
+        return BrowserProperties{*this}.get(browser, word);
     if (isBarControl(o)) return BarProperties{*this, engine}.get(o, word);
     RunTimeProperties p{*this, engine};
     if (findTopLevel(0, word, QStringLiteral("の")) > 0)
@@ -654,6 +658,8 @@ bool ObjectModel::runTimeSet(QObject* o, const QString& word, const QString& raw
                              const QString& value, double number) {
     if (auto* grid = qobject_cast<VELGrid*>(o))
         return GridProperties{*this, engine}.set(grid, word, raw, value, number);
+    if (auto* browser = qobject_cast<VELBrowser*>(o))
+        return BrowserProperties{*this}.set(browser, word, raw, value, number);
     if (isBarControl(o)) return BarProperties{*this, engine}.set(o, word, raw, value, number);
     RunTimeProperties p{*this, engine};
     if (findTopLevel(0, word, QStringLiteral("の")) > 0) {

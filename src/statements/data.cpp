@@ -85,8 +85,11 @@ bool searchList(Engine& e, const QString& source) {
 // find dialog on it.
 void search(Engine& e) {
     const QString source = e.extractParticleOperand(QStringLiteral("から"));
-    if (searchDataBranch(e, source)) return;
     const QString name = trimBlanks(source).isEmpty() ? e.objectOperand : source;
+    if (!source.isEmpty() && searchList(e, source)) return;
+    // A browser shows its search page.
+    if (e.objects().offerBrowserCommand(name, QStringLiteral("検索"))) return;
+    if (searchDataBranch(e, source)) return;
     QObject* box = e.objects().findObject(name);
     if (openTextBoxFind(e, box, e.evaluateValue(e.objectOperand))) return;
     e.reportError(105, kStyleError, source);
@@ -148,9 +151,13 @@ void runText(Engine& e) {
     runNestedProgram(e, toCrLf(e.evaluateValue(e.objectOperand)), QString());
 }
 
-// «テキスト１を元に戻»: the object's last edit is undone.
+// «テキスト１を元に戻»: the object's last edit is undone; «ブラウザ１を戻»: the
+// browser goes back one page.
 void goBack(Engine& e) {
-    if (trimBlanks(e.targetOperand) != QStringLiteral("元")) return;
+    if (trimBlanks(e.targetOperand) != QStringLiteral("元")) {
+        e.objects().offerBrowserCommand(e.objectOperand, QStringLiteral("戻"));
+        return;
+    }
     DesktopItems* desktop = desktopItems(e);
     QObject* object = e.objects().findObject(e.objectOperand);
     if (desktop && object) desktop->undoEdit(object);

@@ -13,10 +13,32 @@
 #include "objects/runtime_grid.h"
 #include "objects_harness.h"
 
+// X11's headers come last: they define None, Bool, KeyPress and the like.
+// clang-format off
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+// clang-format on
+#undef None
+#undef Bool
+#undef Status
+#undef KeyPress
+#undef KeyRelease
+
 using namespace vel;
 using vel::testing::Runtime;
 
 namespace {
+
+// Locks or unlocks the modifier a lock key holds, as pressing it would.
+void setLock(unsigned long keysym, bool on) {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    Display* d = x11->display();
+    const unsigned int mask =
+        keysym == XK_Caps_Lock ? LockMask : XkbKeysymToModifiers(d, static_cast<KeySym>(keysym));
+    XkbLockModifiers(d, XkbUseCoreKbd, mask, on ? mask : 0);
+    XFlush(d);
+}
 
 QString proc(const QString& name) {
     return QStringLiteral("手順は　") + name + QStringLiteral("\n「") + name +
@@ -110,6 +132,62 @@ class BarsTest : public QObject {
         QCOMPARE(rt.value(QStringLiteral("表１の一覧")), QStringLiteral("a,10\r\nb,2\r\nc,1"));
         rt.exec(QStringLiteral("表１のソートは、7"));
         QCOMPARE(rt.value(QStringLiteral("表１の一覧")), QStringLiteral("c,1\r\na,10\r\nb,2"));
+    }
+
+    // The cell left is told of while it is still current; fixed cells are
+    // never current: a press on one selects the column or row beyond it.
+    void gridCellMovesAndFixedCells() {
+        Runtime rt;
+        rt.run(
+            QStringLiteral("ウィンドウを作る\n表１を作る\n表１の位置は、0，0\n"
+                           "表１の大きさは、300，200\n"
+                           "表１の一覧は、「a,1,x」＆改行＆「b,2,y」＆改行＆「c,3,z」\n"
+                           "表１のセルの位置は、1，1\n"
+                           "手順は　表１のセルを移動前\n"
+                           "「前」＆表１のセルの横＆「,」＆表１のセルの縦を表示\n終わり\n"
+                           "手順は　表１のセルを移動\n"
+                           "「後」＆表１のセルの横＆「,」＆表１のセルの縦を表示\n終わり\n"));
+        VERIFY_NO_ERRORS(rt);
+        auto* grid = rt.widget<VELGrid>(QStringLiteral("表1"));
+        QVERIFY(QTest::qWaitForWindowExposed(grid->window()));
+        rt.takeMessages();
+        const auto at = [grid](int c, int r) {
+            return grid->visualRect(grid->model()->index(r, c)).center();
+        };
+        // By the mouse, by a key and by the script: the old cell, then the new.
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at(2, 3));
+        QCOMPARE(rt.takeMessages(), (QStringList{"前1,1", "後2,3"}));
+        QTest::keyClick(grid, Qt::Key_Up);
+        QCOMPARE(rt.takeMessages(), (QStringList{"前2,3", "後2,2"}));
+        rt.exec(QStringLiteral("表１のセルの位置は、3，1"));
+        QCOMPARE(rt.takeMessages(), (QStringList{"前2,2", "後3,1"}));
+        // Keys stop at the fixed row and column.
+        QTest::keyClick(grid, Qt::Key_Up);
+        QTest::keyClick(grid, Qt::Key_Home);
+        QTest::keyClick(grid, Qt::Key_Left);
+        QCOMPARE(rt.value(QStringLiteral("表１のセルの横")), QStringLiteral("1"));
+        QCOMPARE(rt.value(QStringLiteral("表１のセルの縦")), QStringLiteral("1"));
+        rt.takeMessages();
+        // Row 0 selects its column, column 0 its row, the corner everything.
+        const struct {
+            int c, r;
+            const char* current;
+            const char* selected;
+        } cases[] = {{2, 0, "2,1", "1\r\n2\r\n3"},
+                     {0, 2, "1,2", "b,2,y"},
+                     {0, 0, "1,1", "a,1,x\r\nb,2,y\r\nc,3,z"}};
+        for (const auto& k : cases) {
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at(k.c, k.r));
+            QCOMPARE(rt.value(QStringLiteral("表１のセルの横")) + u',' +
+                         rt.value(QStringLiteral("表１のセルの縦")),
+                     QString::fromLatin1(k.current));
+            QCOMPARE(rt.value(QStringLiteral("表１の選択一覧")), QString::fromLatin1(k.selected));
+        }
+        // A drag that starts on a fixed cell keeps what the press selected.
+        QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, at(3, 0));
+        QTest::mouseMove(grid->viewport(), at(1, 2));
+        QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, at(1, 2));
+        QCOMPARE(rt.value(QStringLiteral("表１の選択一覧")), QStringLiteral("x\r\ny\r\nz"));
     }
 
     void fixedCellsStayInSightWhileScrolling() {
@@ -242,6 +320,33 @@ class BarsTest : public QObject {
         other.resize(same.size());
         other.setPalette(same.palette());
         QVERIFY(rgb(bar->panel(2)->label) != rgb(&other));
+    }
+
+    // Lock panels are lit while their lock is on, as the keyboard's
+    // indicators say; where the platform tells nothing they stay dimmed.
+    void lockPanelsFollowTheKeyboard() {
+        Runtime rt;
+        rt.run(
+            QStringLiteral("ウィンドウを作る\nステータスバー１を作る\n"
+                           "「大文字ロック」をステータスバー１に追加\n"
+                           "「テンキーロック」をステータスバー１に追加\n"));
+        VERIFY_NO_ERRORS(rt);
+        auto* bar = rt.widget<VELStatusBar>(QStringLiteral("ステータスバー1"));
+        QLabel* caps = bar->panel(2)->label;
+        QLabel* num = bar->panel(3)->label;
+        QCOMPARE(caps->text(), QStringLiteral("CAPS"));
+        QCOMPARE(num->text(), QStringLiteral("NUM"));
+        if (QGuiApplication::platformName() != QStringLiteral("xcb")) {
+            QVERIFY(!caps->isEnabled());
+            QVERIFY(!num->isEnabled());
+            return;
+        }
+        for (auto [keysym, label] : {std::pair{XK_Caps_Lock, caps}, std::pair{XK_Num_Lock, num}}) {
+            setLock(keysym, true);
+            QTRY_VERIFY(label->isEnabled());
+            setLock(keysym, false);
+            QTRY_VERIFY(!label->isEnabled());
+        }
     }
 };
 

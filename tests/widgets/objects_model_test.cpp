@@ -83,11 +83,11 @@ class ObjectModelTest : public QObject {
 
     void runTimeKindsAreNotBuiltYet() {
         Runtime rt;
-        rt.run(QStringLiteral("ブラウザ1を作る\n拡張テキスト1を作る\nほげ1を作る\n"));
-        QCOMPARE(rt.host.errors.size(), 3);
+        rt.run(QStringLiteral("拡張テキスト1を作る\nほげ1を作る\n"));
+        QCOMPARE(rt.host.errors.size(), 2);
         for (const QString& e : rt.host.errors)
             QVERIFY(e.contains(QStringLiteral("エラー番号103")));
-        QVERIFY(rt.host.errors[2].contains(
+        QVERIFY(rt.host.errors[1].contains(
             QStringLiteral("「ほげ1」と言うオブジェクトはありません。")));
     }
 

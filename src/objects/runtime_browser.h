@@ -1,0 +1,98 @@
+// The web browser control («ブラウザ１»): a page view that scripts steer by
+// address and by the verbs 中止, 更新, 検索, ホーム, 進 and 戻, and that tells
+// them what it does through its events.
+//
+// Two engines can show the pages: Qt WebEngine when the build has it and the
+// platform can run it, and otherwise a QTextBrowser that fetches pages itself
+// (HTML and plain text, no scripts). Both raise the same events.
+#pragma once
+
+#include <QPointer>
+#include <QUrl>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+#include "objects/objects.h"
+
+namespace vel {
+
+// What a page engine tells its browser. Each call happens once per change.
+struct PageEvents {
+    std::function<void(const QUrl&)> navigating;  // a navigation is asked for
+    std::function<void()> loadStarted;
+    std::function<void(const QUrl&, bool ok)> loadFinished;  // done, failed or stopped
+    std::function<void(const QString&)> titleChanged;
+    std::function<void(const QString&)> statusChanged;  // hovered link and the like
+};
+
+// One way of showing pages. The browser owns it and its widget.
+class PageEngine {
+  public:
+    virtual ~PageEngine() = default;
+    virtual QWidget* widget() = 0;
+    virtual void load(const QUrl& url) = 0;
+    virtual void stop() = 0;
+    virtual void reload() = 0;
+    virtual void back() = 0;
+    virtual void forward() = 0;
+    virtual QUrl url() const = 0;
+    virtual bool busy() const = 0;
+    // Offline: only local files load; network requests get the error page.
+    virtual void setOffline(bool offline) = 0;
+};
+
+enum class PageEngineKind { Text, Web };
+// The engine the browsers of this run use: decided at the first browser and
+// kept (a failing WebEngine hands over to the text engine by itself).
+PageEngineKind browserEngineKind();
+// Whether this build has Qt WebEngine at all.
+bool webEngineBuilt();
+
+class VELBrowser : public QWidget {
+    Q_OBJECT
+  public:
+    explicit VELBrowser(QWidget* parent);
+    ~VELBrowser() override;
+    // Runs the browser's procedure for an event phrase.
+    std::function<void(const QString&)> raise;
+    QString title, statusText;  // kept per browser, as its events announced them
+    bool offline = false;
+
+    // The text a script sets as the address: an existing file, a URL, or a
+    // host name that gets "http://" put before it.
+    static QUrl urlFromText(const QString& text);
+    void navigate(const QString& text);
+    QString address() const;
+    bool busy() const { return engine_ && engine_->busy(); }
+    void setOffline(bool on);
+    // A browser verb; false when the verb names none of its commands.
+    bool command(const QString& verb);
+    // The widget that shows the pages (QTextBrowser or QWebEngineView).
+    QWidget* view() const { return engine_ ? engine_->widget() : nullptr; }
+    // The WebEngine could not run: the text engine takes over at `url`.
+    void fallBack(const QUrl& url);
+
+  protected:
+    void resizeEvent(QResizeEvent*) override;
+
+  private:
+    std::unique_ptr<PageEngine> engine_;
+    PageEvents events();
+    void adopt(std::unique_ptr<PageEngine> engine);
+};
+
+std::unique_ptr<PageEngine> makeTextPageEngine(QWidget* parent, PageEvents events);
+// Null when the build has no WebEngine.
+std::unique_ptr<PageEngine> makeWebPageEngine(VELBrowser* owner, PageEvents events);
+
+// Property words of browsers; nullopt / false for an unknown word.
+struct BrowserProperties {
+    ObjectModel& m;
+    std::optional<QString> get(VELBrowser* b, const QString& word);
+    bool set(VELBrowser* b, const QString& word, const QString& raw, const QString& value,
+             double number);
+    static bool canSet(const QString& word);
+};
+
+}  // namespace vel
