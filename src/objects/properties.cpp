@@ -20,7 +20,9 @@
 #include "dialogs/comdlg.h"
 #include "graphics/graphics.h"
 #include "media/media_objects.h"
+#include "objects/menus.h"
 #include "objects/objects.h"
+#include "objects/tray.h"
 
 namespace vel {
 
@@ -496,6 +498,11 @@ QString ObjectModel::propertyAccess(bool get, const QString& phrase, const QStri
         word = trimBlanks(phrase.mid(no));
         if (auto media = media::mediaPropertyAccess(engine, get, objectName, word, value))
             return *media;
+        // «メニューのファイルの開くのチェック», «タスクトレイの説明»: no object
+        // of those names is looked up (or made).
+        if (objectName == QStringLiteral("メニュー"))
+            return menus->menuProperty(get, phrase.mid(no), value);
+        if (objectName == QStringLiteral("タスクトレイ")) return tray->property(get, word, value);
         object = findObject(objectName, quiet);
     } else {
         if (!alive(defaultObject)) return kNotFound;
@@ -603,6 +610,9 @@ bool ObjectModel::isSettableProperty(const QString& name) {
         return d && (canSet(d, word) || getProperty(d, QString(), word, true) != kNotFound);
     }
     if (media::isMediaObject(name.left(no - 1))) return true;
+    if (name.left(no - 1) == QStringLiteral("メニュー") ||
+        name.left(no - 1) == QStringLiteral("タスクトレイ"))
+        return true;
     QObject* o = findObject(name.left(no - 1), true);
     if (!o) return false;
     QString word = trimBlanks(name.mid(no));
