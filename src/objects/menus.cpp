@@ -12,12 +12,14 @@
 #include "core/engine.h"
 #include "core/textops.h"
 #include "core/vocabulary.h"
+#include "graphics/canvas.h"
 #include "objects/objects.h"
 
 namespace vel {
 
 namespace {
 
+// Where drawing reads it too (graphics::Canvas::clientTop).
 const char* const kClientTop = "velClientTop";
 
 // The texts of a menu path joined with "の".
@@ -33,7 +35,7 @@ int closeMarks(const QString& text) {
 }  // namespace
 
 int clientTop(const QWidget* w) {
-    return w ? w->property(kClientTop).toInt() : 0;
+    return graphics::Canvas::clientTop(w);
 }
 
 MenuSystem::MenuSystem(ObjectModel& model) : model_(model) {}

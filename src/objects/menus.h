@@ -29,10 +29,6 @@ class HandlerTables;
 class ObjectModel;
 class VELWindow;
 
-// The top of a widget's client area: the height of its menu bar, 0 for
-// widgets without one.
-int clientTop(const QWidget* widget);
-
 // One pull-down menu, submenu or item of a window.
 struct MenuEntry {
     int id = 0;        // its command number: the entries there were before it

@@ -489,7 +489,7 @@ QObject* ObjectModel::createControl(QString& text) {
     }
     if (existed) return o;
     if (auto* widget = qobject_cast<QWidget*>(o)) {
-        widget->move(drawingPosition(w));
+        widget->move(drawingPosition(w) + QPoint(0, clientTop(w)));
         if (kind->kind == Kind::Picture) {
             QPalette pal = widget->palette();
             pal.setColor(QPalette::Window, w->palette().color(QPalette::Window));

@@ -358,6 +358,15 @@ void registerEventHandlers(HandlerTables& t);
 void registerSendKeysHandlers(HandlerTables& t);
 void registerMenuHandlers(HandlerTables& t);
 
+// The top of a widget's client area: the height of a window's menu bar, 0
+// for widgets without one. Places of controls and the mouse, and inner
+// sizes, are measured from there.
+int clientTop(const QWidget* widget);
+// The client top of the widget a control sits in (0 for windows).
+inline int containerTop(const QWidget* w) {
+    return w && !w->isWindow() ? clientTop(w->parentWidget()) : 0;
+}
+
 // Pair values of places and sizes: "x，y" or the evaluated text's two parts.
 bool readPair(Engine& e, const QString& raw, const QString& evaluated, int* a, int* b);
 QString pairText(int a, int b);
