@@ -183,6 +183,12 @@ class MenusTest : public QObject {
         QCOMPARE(shot.copy(QRect(button->pos(), button->size())), own);
         QCOMPARE(shot.copy(QRect(QPoint(0, 0), bar->size())),
                  bar->grab().toImage().convertToFormat(QImage::Format_RGB32));
+        // So is drawing.
+        rt.exec(QStringLiteral("色は、赤\n200，50から10，10で塗りつぶして四角形"));
+        QCoreApplication::processEvents();
+        const QImage drawn = w->grab().toImage();
+        QCOMPARE(drawn.pixelColor(205, bar->height() + 55), QColor(Qt::red));
+        QVERIFY(drawn.pixelColor(205, bar->height() + 45) != QColor(Qt::red));
         // The mouse is measured from below the bar too.
         QMouseEvent move(QEvent::MouseMove, QPointF(200, bar->height() + 7),
                          w->mapToGlobal(QPointF(200, bar->height() + 7)), Qt::NoButton,
