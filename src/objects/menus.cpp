@@ -289,7 +289,11 @@ void MenuSystem::destroyMenus(VELWindow* w) {
     w->removeEventFilter(this);
     if (menus->bar) {
         const int top = clientTop(w);
-        delete menus->bar.data();
+        // Later: the choice that closed the window may still be on the stack
+        // inside one of the bar's menus.
+        menus->bar->hide();
+        menus->bar->setParent(nullptr);
+        menus->bar->deleteLater();
         w->setProperty(kClientTop, QVariant());
         for (QObject* child : w->children())
             if (auto* widget = qobject_cast<QWidget*>(child); widget && !widget->isWindow())

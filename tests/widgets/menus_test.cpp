@@ -98,6 +98,23 @@ class MenusTest : public QObject {
         QCOMPARE(rt.takeMessages(), expected);
     }
 
+    // A choice whose procedure closes the window takes the bar away while
+    // its menu is still handling the click.
+    void choiceThatClosesTheWindow() {
+        Runtime rt;
+        rt.run(
+            QStringLiteral("手順は　ウィンドウ１のファイルの閉じるをクリック\n"
+                           "ウィンドウ１を消せ\n「消した」を表示\n終わり\n"));
+        rt.exec(QStringLiteral("ウィンドウ１を作る\n") + QString::fromUtf8(kFileMenu) +
+                QStringLiteral("ウィンドウ１を表示"));
+        QPointer<QWidget> w = rt.widget(QStringLiteral("ウィンドウ１"));
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QPointer<QMenuBar> bar = barOf(w);
+        chooseFromBar(bar, QStringLiteral("ファイル"), QStringLiteral("閉じる"));
+        QCOMPARE(rt.takeMessages(), QStringList{QStringLiteral("消した")});
+        QTRY_VERIFY(!w && !bar);
+    }
+
     void popupMenuTakesKeys() {
         Runtime rt;
         rt.run(proc(QStringLiteral("ウィンドウ１のファイルの閉じるをクリック")));
