@@ -7,3 +7,4 @@ python3 bench/run.py build/velmora
 QT_QPA_PLATFORM=offscreen build/bench/objects_bench
 QT_QPA_PLATFORM=offscreen build/bench/dialogs_bench
 QT_QPA_PLATFORM=offscreen build/bench/lists_bench
+QT_QPA_PLATFORM=offscreen build/bench/menus_bench

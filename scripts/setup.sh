@@ -8,7 +8,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libqt6opengl6-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libffi-dev libmecab-dev mecab mecab-ipadic-utf8
-  libx11-dev libxtst-dev xvfb x11-utils
+  libx11-dev libxtst-dev xvfb x11-utils xdotool trayer
   python3 lua5.4 clang-format valgrind
   fonts-dejavu-core
   qt6-translations-l10n

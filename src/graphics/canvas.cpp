@@ -16,7 +16,8 @@ Canvas::Canvas(QWidget* widget) : QObject(widget), widget_(widget) {
     setObjectName(QLatin1String(kCanvasName));
     // A window's pen starts at its centre, where its turtle stands; a picture
     // object's at its top-left corner.
-    if (widget->isWindow()) pen = QPointF(widget->width() / 2.0, widget->height() / 2.0);
+    const QSize client = clientSize(widget);
+    if (widget->isWindow()) pen = QPointF(client.width() / 2.0, client.height() / 2.0);
     widget->installEventFilter(this);
 }
 
@@ -24,6 +25,15 @@ Canvas* Canvas::of(QWidget* widget) {
     if (!widget) return nullptr;
     if (Canvas* c = existing(widget)) return c;
     return new Canvas(widget);
+}
+
+int Canvas::clientTop(const QWidget* widget) {
+    return widget ? widget->property("velClientTop").toInt() : 0;
+}
+
+QSize Canvas::clientSize(const QWidget* widget) {
+    if (!widget) return QSize(1, 1);
+    return QSize(widget->width(), std::max(widget->height() - clientTop(widget), 1));
 }
 
 Canvas* Canvas::existing(const QWidget* widget) {
@@ -38,21 +48,21 @@ QImage Canvas::ownLook(const QSize& size) const {
     img.fill(widget_ ? widget_->palette().color(widget_->backgroundRole()) : QColor(Qt::white));
     if (!widget_) return img;
     rendering_ = true;
-    widget_->render(&img, QPoint(), QRegion(QRect(QPoint(), widget_->size())),
+    widget_->render(&img, QPoint(), QRegion(QRect(QPoint(0, clientTop(widget_)), size)),
                     QWidget::DrawWindowBackground);
     rendering_ = false;
     return img;
 }
 
 QImage& Canvas::image() {
-    if (image_.isNull()) image_ = ownLook(widget_ ? widget_->size() : QSize(1, 1));
+    if (image_.isNull()) image_ = ownLook(clientSize(widget_));
     return image_;
 }
 
 QImage Canvas::look() const {
     if (!image_.isNull())
-        return image_.copy(QRect(QPoint(), widget_ ? widget_->size() : image_.size()));
-    return ownLook(widget_ ? widget_->size() : QSize(1, 1));
+        return image_.copy(QRect(QPoint(), widget_ ? clientSize(widget_) : image_.size()));
+    return ownLook(clientSize(widget_));
 }
 
 void Canvas::changed() {
@@ -87,11 +97,13 @@ void Canvas::grow(const QSize& size) {
 bool Canvas::eventFilter(QObject* watched, QEvent* event) {
     if (watched != widget_ || image_.isNull() || rendering_) return false;
     if (event->type() == QEvent::Resize) {
-        grow(static_cast<QResizeEvent*>(event)->size());
+        grow(clientSize(widget_));
     } else if (event->type() == QEvent::Paint) {
         QPainter p(widget_);
+        // The drawing starts below a window's menu bar.
         const QRect area = static_cast<QPaintEvent*>(event)->rect();
-        p.drawImage(area, image_, area);
+        const int top = clientTop(widget_);
+        p.drawImage(area, image_, area.translated(0, -top));
         p.end();
         // The widget still paints what it draws over its background (a
         // border, a repaint event of its own).

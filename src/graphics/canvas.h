@@ -20,6 +20,11 @@ class Canvas : public QObject {
     static Canvas* of(QWidget* widget);
     // The canvas of a widget when one is attached, else null.
     static Canvas* existing(const QWidget* widget);
+    // The top of a widget's client area: below a window's menu bar, whose
+    // height the object layer keeps in the property "velClientTop"; else 0.
+    // Drawing, the pen and the turtle are measured from there.
+    static int clientTop(const QWidget* widget);
+    static QSize clientSize(const QWidget* widget);
 
     QWidget* widget() const { return widget_; }
     bool hasImage() const { return !image_.isNull(); }

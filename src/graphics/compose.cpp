@@ -210,7 +210,7 @@ void clear(Engine& e) {
         }
         eraseDrawing(w);
         e.processEvents();
-        setPosition(e, QPointF(w->width() / 2.0, w->height() / 2.0));
+        setPosition(e, QPointF(w->width() / 2.0, Canvas::clientSize(w).height() / 2.0));
         return;
     }
     if (what == QStringLiteral("乱数")) {

@@ -165,7 +165,7 @@ void point(Engine& e) {
         at = readPair(e, e.targetOperand).value_or(QPointF());
     } else if (trimBlanks(means) == QStringLiteral("中央")) {
         const QWidget* w = target(e);
-        at = QPointF(w->width() / 2.0, w->height() / 2.0);
+        at = QPointF(w->width() / 2.0, Canvas::clientSize(w).height() / 2.0);
     } else {
         at = readPair(e, means).value_or(QPointF());
     }

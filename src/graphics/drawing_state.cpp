@@ -149,7 +149,8 @@ void centreTurtleOn(Engine& e, QPointF at) {
     QWidget* t = TurtleImage(e);
     if (!t) return;
     t->move(static_cast<int>(std::lround(at.x() - t->width() / 2.0)),
-            static_cast<int>(std::lround(at.y() - t->height() / 2.0)));
+            static_cast<int>(std::lround(at.y() - t->height() / 2.0)) +
+                Canvas::clientTop(t->parentWidget()));
 }
 
 void setPosition(Engine& e, QPointF at) {
@@ -193,8 +194,9 @@ QWidget* ownTurtleOn(Engine& e, QWidget* w) {
     label->resize(label->pixmap().size());
     s.ownTurtles.append(label);
     const QPointF pen = Canvas::of(w)->pen;
-    label->move(static_cast<int>(std::lround(pen.x() - label->width() / 2.0)),
-                static_cast<int>(std::lround(pen.y() - label->height() / 2.0)));
+    label->move(
+        static_cast<int>(std::lround(pen.x() - label->width() / 2.0)),
+        static_cast<int>(std::lround(pen.y() - label->height() / 2.0)) + Canvas::clientTop(w));
     return label;
 }
 
@@ -225,7 +227,8 @@ void windowLoaded(Engine& e, QWidget* window) {
     Canvas* c = Canvas::of(window);
     GraphicsState& s = state(e);
     if (!s.canvases.contains(c)) s.canvases.append(c);
-    c->pen = QPointF(window->width() / 2.0, window->height() / 2.0);
+    const QSize client = Canvas::clientSize(window);
+    c->pen = QPointF(client.width() / 2.0, client.height() / 2.0);
     s.turtle = ownTurtleOn(e, window);
     s.ownTurtle = true;
     centreTurtleOn(e, c->pen);

@@ -22,7 +22,8 @@ void showTurtleShape(Engine& e) {
     if (!s.shapeMode) return;
     QWidget* t = TurtleImage(e);
     if (!t) return;
-    const QPointF centre = QPointF(t->pos()) + QPointF(t->width() / 2.0, t->height() / 2.0);
+    const QPointF centre = QPointF(t->pos()) + QPointF(t->width() / 2.0, t->height() / 2.0) -
+                           QPointF(0, Canvas::clientTop(t->parentWidget()));
     setPictureOf(t, turtleIcon(turtleIconId(s.heading)), true);
     centreTurtleOn(e, centre);
 }
@@ -197,7 +198,7 @@ void positionItem(Engine& e) {
     QWidget* w = target(e);
     if (!w) return;
     if (trimBlanks(e.objectOperand) == QStringLiteral("中央")) {
-        setPosition(e, QPointF(w->width() / 2.0, w->height() / 2.0));
+        setPosition(e, QPointF(w->width() / 2.0, Canvas::clientSize(w).height() / 2.0));
         return;
     }
     if (auto at = readPair(e, e.objectOperand)) setPosition(e, *at);

@@ -7,6 +7,7 @@
 
 #include "objects/runtime_controls.h"
 #include "objects/runtime_grid.h"
+#include "objects/tray.h"
 
 namespace vel {
 
@@ -68,8 +69,7 @@ void add(Engine& e) {
     if (isQuoted(role)) role = role.mid(1, role.size() - 2);
     const QString target = trimBlanks(e.targetOperand);
     if (target == QStringLiteral("タスクトレイ")) {
-        // The tray icon arrives with the menus.
-        e.reportError(QStringLiteral("この版ではまだ使えません\r\nタスクトレイ"), kStyleInfo);
+        m->tray->add();
         return;
     }
     QString place;

@@ -653,7 +653,7 @@ bool VELWindow::controlEvent(QObject* control, QEvent* event) {
 void VELWindow::mousePressEvent(QMouseEvent* me) {
     model_.lastMouseButton = buttonNumber(me->button());
     model_.mouseX = clamp16(me->position().x());
-    model_.mouseY = clamp16(me->position().y());
+    model_.mouseY = clamp16(me->position().y() - clientTop(this));
     pressedInside_ = true;
     WindowEvent(QStringLiteral("でマウスのボタンを下げる"));
 }
@@ -662,7 +662,7 @@ void VELWindow::mouseReleaseEvent(QMouseEvent* me) {
     QPointer<VELWindow> self(this);
     model_.lastMouseButton = buttonNumber(me->button());
     model_.mouseX = clamp16(me->position().x());
-    model_.mouseY = clamp16(me->position().y());
+    model_.mouseY = clamp16(me->position().y() - clientTop(this));
     const bool click = pressedInside_ && rect().contains(me->position().toPoint());
     const bool afterDouble = property("velAfterDouble").toBool();
     setProperty("velAfterDouble", false);
@@ -684,7 +684,7 @@ void VELWindow::mouseDoubleClickEvent(QMouseEvent*) {
 
 void VELWindow::mouseMoveEvent(QMouseEvent* me) {
     model_.mouseX = clamp16(me->position().x());
-    model_.mouseY = clamp16(me->position().y());
+    model_.mouseY = clamp16(me->position().y() - clientTop(this));
     runMouseMove(nullptr, false);
 }
 

@@ -22,6 +22,8 @@
 #include "graphics/graphics.h"
 #include "objects/adding.h"
 #include "objects/key_state.h"
+#include "objects/menus.h"
+#include "objects/tray.h"
 
 namespace vel {
 
@@ -167,7 +169,10 @@ QObject* ObjectModel::current() const {
 
 // ---------------------------------------------------------------- the layer
 
-ObjectModel::ObjectModel(Engine& e) : engine(e) {
+ObjectModel::ObjectModel(Engine& e)
+    : engine(e),
+      menus(std::make_unique<MenuSystem>(*this)),
+      tray(std::make_unique<TrayIcon>(*this)) {
     installKeyStateTracking();
     selectionWindow();
     // Before any window: every control shows Japanese text.
@@ -217,6 +222,8 @@ VELWindow* ObjectModel::newWindow(int style) {
 }
 
 void ObjectModel::resetObjects() {
+    menus->reset();
+    tray->reset();
     const auto old = windows;
     windows.clear();
     for (const auto& w : old) delete w.data();
@@ -242,7 +249,10 @@ void ObjectModel::resetObjects() {
     windowLoaded(engine, mainWindow.data());
 }
 
-void ObjectModel::endCleanup() {}
+void ObjectModel::endCleanup() {
+    menus->endRun();
+    tray->endRun();
+}
 
 int ObjectModel::loadedWindowCount() const {
     int n = 0;
@@ -257,6 +267,7 @@ void ObjectModel::windowClosed(VELWindow* w) {
         const QPointer<QObject>* hit = registry_.find(key);
         if (hit && hit->data() == w) registry_.remove(key);
     }
+    menus->destroyMenus(w);
     w->prop.clear();
     windows.removeAll(w);
     if (currentWin == w) currentWin = mainWindow;
@@ -275,6 +286,15 @@ void ObjectModel::registerKey(const QString& key, QObject* o) {
 // ---------------------------------------------------------------- creation
 
 QObject* ObjectModel::createObject(const QString& text, bool show) {
+    // Menus are no objects: they go to the current window's bar.
+    if (text.startsWith(QStringLiteral("メニュー"))) {
+        menus->createMenu(text.mid(4));
+        return nullptr;
+    }
+    if (text.startsWith(QStringLiteral("サブメニュー"))) {
+        menus->addMenuEntry(text.mid(6));
+        return nullptr;
+    }
     if (matchWindowKind(text, nullptr) >= 0) {
         VELWindow* w = createWindow(text, show);
         if (w) currentWin = w;
@@ -469,7 +489,7 @@ QObject* ObjectModel::createControl(QString& text) {
     }
     if (existed) return o;
     if (auto* widget = qobject_cast<QWidget*>(o)) {
-        widget->move(drawingPosition(w));
+        widget->move(drawingPosition(w) + QPoint(0, clientTop(w)));
         if (kind->kind == Kind::Picture) {
             QPalette pal = widget->palette();
             pal.setColor(QPalette::Window, w->palette().color(QPalette::Window));
@@ -742,7 +762,10 @@ void remove(Engine& e) {
     const int cut = findTopLevel(0, operand, QStringLiteral("の"));
     const QString name = cut > 0 ? operand.left(cut - 1) : operand;
     const QString item = cut > 0 ? operand.mid(cut) : QString();
-    if (name == QStringLiteral("タスクトレイ")) return;  // the tray icon is not ours
+    if (name == QStringLiteral("タスクトレイ")) {
+        m->tray->remove();
+        return;
+    }
     QObject* o = m->findObject(name, true);
     if (!o) {
         e.reportError(101, kStyleInfo, name);

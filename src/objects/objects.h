@@ -30,6 +30,8 @@ namespace vel {
 
 class VELWindow;
 class VELImageList;
+class MenuSystem;
+class TrayIcon;
 
 // What an object is. Windows and the control kinds of the form design; the
 // run-time kinds of the kind table are listed so that their words are known
@@ -263,6 +265,9 @@ class ObjectModel : public QObject, public ObjectLayer {
     QString lastMouseButton, lastKeyName, droppedFiles;
     int mouseX = 0, mouseY = 0;
     QList<QPointer<VELWindow>> windows;  // loaded windows, the main one first
+    // Menu bars, pop-up menus and the tray icon (objects/menus.h, tray.h).
+    std::unique_ptr<MenuSystem> menus;
+    std::unique_ptr<TrayIcon> tray;
 
     // Run-time controls: image lists and the engine-wide label-edit state.
     int imageListCount = 0;
@@ -353,6 +358,16 @@ void registerPropertyHandlers(HandlerTables& t);
 void registerWindowHandlers(HandlerTables& t);
 void registerEventHandlers(HandlerTables& t);
 void registerSendKeysHandlers(HandlerTables& t);
+void registerMenuHandlers(HandlerTables& t);
+
+// The top of a widget's client area: the height of a window's menu bar, 0
+// for widgets without one. Places of controls and the mouse, and inner
+// sizes, are measured from there.
+int clientTop(const QWidget* widget);
+// The client top of the widget a control sits in (0 for windows).
+inline int containerTop(const QWidget* w) {
+    return w && !w->isWindow() ? clientTop(w->parentWidget()) : 0;
+}
 
 // Pair values of places and sizes: "x，y" or the evaluated text's two parts.
 bool readPair(Engine& e, const QString& raw, const QString& evaluated, int* a, int* b);

@@ -20,7 +20,9 @@
 #include "dialogs/comdlg.h"
 #include "graphics/graphics.h"
 #include "media/media_objects.h"
+#include "objects/menus.h"
 #include "objects/objects.h"
+#include "objects/tray.h"
 
 namespace vel {
 
@@ -151,9 +153,9 @@ std::optional<QString> ObjectModel::commonGet(QObject* o, const QString& word) {
     auto* w = qobject_cast<QWidget*>(o);
     if (!w) return std::nullopt;
     const bool window = k == Kind::Window;
-    if (word == W(u"位置")) return pairText(w->x(), w->y());
+    if (word == W(u"位置")) return pairText(w->x(), w->y() - containerTop(w));
     if (word == W(u"大きさ")) return pairText(w->width(), w->height());
-    if (word == W(u"縦")) return QString::number(w->y());
+    if (word == W(u"縦")) return QString::number(w->y() - containerTop(w));
     if (word == W(u"横")) return QString::number(w->x());
     if (word == W(u"幅")) return QString::number(w->width());
     if (word == W(u"高さ")) return QString::number(w->height());
@@ -223,7 +225,9 @@ void ObjectModel::moveCentred(QWidget* w, bool horizontal, bool vertical) {
     if (!area) return;
     int x = w->x(), y = w->y();
     if (horizontal) x = static_cast<int>(roundHalfEven((area->width() - w->width()) / 2.0));
-    if (vertical) y = static_cast<int>(roundHalfEven((area->height() - w->height()) / 2.0));
+    const int top = clientTop(area);
+    if (vertical)
+        y = top + static_cast<int>(roundHalfEven((area->height() - top - w->height()) / 2.0));
     w->move(x, y);
 }
 
@@ -239,7 +243,7 @@ bool ObjectModel::commonSet(QObject* o, const QString& word, const QString& raw,
         if (centre)
             moveCentred(w, true, true);
         else if (readPair(engine, raw, value, &x, &y))
-            w->move(x, y);
+            w->move(x, y + containerTop(w));
         return true;
     }
     if (word == W(u"大きさ")) {
@@ -248,7 +252,7 @@ bool ObjectModel::commonSet(QObject* o, const QString& word, const QString& raw,
         return true;
     }
     if (word == W(u"縦")) {
-        centre ? moveCentred(w, false, true) : w->move(w->x(), n);
+        centre ? moveCentred(w, false, true) : w->move(w->x(), n + containerTop(w));
         return true;
     }
     if (word == W(u"横")) {
@@ -411,18 +415,19 @@ void styleButton(QWidget* w) {
 void ObjectModel::dock(QWidget* w, int align) {
     QWidget* area = w->parentWidget();
     if (!area || w->isWindow()) return;
+    const int top = clientTop(area), height = area->height() - top;
     switch (align) {
         case 1:
-            w->setGeometry(0, 0, area->width(), w->height());
+            w->setGeometry(0, top, area->width(), w->height());
             break;
         case 2:
             w->setGeometry(0, area->height() - w->height(), area->width(), w->height());
             break;
         case 3:
-            w->setGeometry(0, 0, w->width(), area->height());
+            w->setGeometry(0, top, w->width(), height);
             break;
         case 4:
-            w->setGeometry(area->width() - w->width(), 0, w->width(), area->height());
+            w->setGeometry(area->width() - w->width(), top, w->width(), height);
             break;
         default:
             break;
@@ -496,6 +501,11 @@ QString ObjectModel::propertyAccess(bool get, const QString& phrase, const QStri
         word = trimBlanks(phrase.mid(no));
         if (auto media = media::mediaPropertyAccess(engine, get, objectName, word, value))
             return *media;
+        // «メニューのファイルの開くのチェック», «タスクトレイの説明»: no object
+        // of those names is looked up (or made).
+        if (objectName == QStringLiteral("メニュー"))
+            return menus->menuProperty(get, phrase.mid(no), value);
+        if (objectName == QStringLiteral("タスクトレイ")) return tray->property(get, word, value);
         object = findObject(objectName, quiet);
     } else {
         if (!alive(defaultObject)) return kNotFound;
@@ -603,6 +613,9 @@ bool ObjectModel::isSettableProperty(const QString& name) {
         return d && (canSet(d, word) || getProperty(d, QString(), word, true) != kNotFound);
     }
     if (media::isMediaObject(name.left(no - 1))) return true;
+    if (name.left(no - 1) == QStringLiteral("メニュー") ||
+        name.left(no - 1) == QStringLiteral("タスクトレイ"))
+        return true;
     QObject* o = findObject(name.left(no - 1), true);
     if (!o) return false;
     QString word = trimBlanks(name.mid(no));

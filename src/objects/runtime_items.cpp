@@ -103,11 +103,11 @@ QObject* ObjectModel::runTimeKind(const KindEntry& kind, int n) {
     // Trees and toolbars take dropped files from the start.
     if (c->property("velDropMode").toInt() == 1) c->setAcceptDrops(true);
     if (qobject_cast<VELToolbar*>(c))
-        c->setGeometry(0, 0, w->width(), c->height());
+        c->setGeometry(0, clientTop(w), w->width(), c->height());
     else if (qobject_cast<VELStatusBar*>(c))
         c->setGeometry(0, w->height() - c->height(), w->width(), c->height());
     else
-        c->move(drawingPosition(w));
+        c->move(drawingPosition(w) + QPoint(0, clientTop(w)));
     QPointer<VELWindow> window(w);
     QPointer<QWidget> control(c);
     ControlHost host{[window, control](const QString& phrase) {

@@ -534,7 +534,7 @@ struct RunTimeProperties {
             const int a = wordOrNumber(dockWords(), value, n);
             bar->setProperty("velAlign", a);
             if (bar->parentWidget()) bar->resize(bar->parentWidget()->width(), bar->height());
-            if (a == 1) bar->move(0, 0);
+            if (a == 1) bar->move(0, containerTop(bar));
             if (a == 2 && bar->parentWidget())
                 bar->move(0, bar->parentWidget()->height() - bar->height());
         } else if (w == QStringLiteral("見た目") || w == QStringLiteral("スタイル")) {

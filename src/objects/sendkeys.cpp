@@ -352,6 +352,7 @@ void installObjectHandlers(Engine& engine) {
     engine.addHandlers(registerEventHandlers);
     engine.addHandlers(registerSendKeysHandlers);
     engine.addHandlers(registerAddingHandlers);
+    engine.addHandlers(registerMenuHandlers);
 }
 
 }  // namespace vel

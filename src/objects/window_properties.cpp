@@ -85,10 +85,11 @@ std::optional<QString> ObjectModel::windowGet(QObject* o, const QString& word) {
     if (word == QStringLiteral("中の幅") || word == QStringLiteral("幅２"))
         return QString::number(w->width());
     if (word == QStringLiteral("中の高さ") || word == QStringLiteral("高さ２"))
-        return QString::number(w->height());
+        return QString::number(w->height() - clientTop(w));
     if (word == QStringLiteral("位置")) return pairText(outer.x(), outer.y());
     if (word == QStringLiteral("大きさ")) return pairText(outer.width(), outer.height());
-    if (word == QStringLiteral("中の大きさ")) return pairText(w->width(), w->height());
+    if (word == QStringLiteral("中の大きさ"))
+        return pairText(w->width(), w->height() - clientTop(w));
     if (word == QStringLiteral("状態")) return stateText(w);
     if (word == QStringLiteral("アイコン")) {
         const QString* f =
@@ -132,7 +133,7 @@ bool ObjectModel::windowSet(QObject* o, const QString& word, const QString& raw,
     } else if (word == QStringLiteral("中の幅")) {
         resizeWindow(w, n, w->height());
     } else if (word == QStringLiteral("中の高さ")) {
-        resizeWindow(w, w->width(), n);
+        resizeWindow(w, w->width(), n + clientTop(w));
     } else if (word == QStringLiteral("位置")) {
         int x = 0, y = 0;
         if (centre)
@@ -146,7 +147,7 @@ bool ObjectModel::windowSet(QObject* o, const QString& word, const QString& raw,
             resizeWindow(w, a - extra.width(), b - extra.height());
     } else if (word == QStringLiteral("中の大きさ")) {
         int a = 0, b = 0;
-        if (readPair(engine, raw, value, &a, &b)) resizeWindow(w, a, b);
+        if (readPair(engine, raw, value, &a, &b)) resizeWindow(w, a, b + clientTop(w));
     } else if (word == QStringLiteral("状態")) {
         setState(w, value);
     } else if (word == QStringLiteral("アイコン")) {
