@@ -10,7 +10,8 @@ namespace vel {
 bool endSessionStatement(Engine& e, SessionEnd how) {
     if (e.objectOperand != QStringLiteral("ウィンドウズ")) return false;
     if (!e.guard()) return true;
-    // Files a packed program extracted are removed by the run's end clean-up.
+    // A packed program's extracted files belong deleted here, before the
+    // request, which may end this process; packed programs are not read yet.
     const SessionRequest r = endSession(how);
     if (!r.ok) {
         e.pendingPlatformError = r.message;
