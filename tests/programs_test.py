@@ -130,6 +130,15 @@ def names_section():
         check("names: table 203", sorted(got), sorted([["kate"], ["mtpaint"], ["xdg-open", tmp],
                                                        ["kate", "変数の方"]]))
         check("names: 電卓 without a calculator", "［6行目　エラー番号201］" in err, True)
+        # An executable file the system cannot run: 999 with the system's message.
+        broken = os.path.join(bin_dir, "broken")
+        with open(broken, "wb") as f:
+            f.write(b"\x7fELF not really")
+        os.chmod(broken, 0o755)
+        status, out, err = run(tmp, "「broken x」を起動\n「broken」を起動して待\n「後」を表示\n", env)
+        check("names: a program that cannot run",
+              ("［1行目　エラー番号999］" in err, "［2行目　エラー番号999］" in err,
+               "broken x" in err, out), (True, True, True, "後\n"))
 
 
 # ---------------------------------------------------------------- session
