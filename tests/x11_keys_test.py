@@ -96,6 +96,9 @@ try:
                 f.write(text)
         env = dict(os.environ, DISPLAY=display, XDG_RUNTIME_DIR=tmp,
                    VELMORA_SETTINGS_FILE=os.path.join(tmp, "s.qrf"))
+        for name in ("HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"):
+            env[name] = os.path.join(tmp, name.lower())
+            os.makedirs(env[name], exist_ok=True)
         env.pop("QT_QPA_PLATFORM", None)
         env.pop("WAYLAND_DISPLAY", None)
         receiver = subprocess.Popen([velmora, "--console", "recv.vel"], cwd=tmp, env=env,

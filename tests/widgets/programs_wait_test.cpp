@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
 
@@ -39,7 +40,15 @@ QString commandOf(qint64 pid) {
 
 class ProgramsWaitTest : public QObject {
     Q_OBJECT
+    QTemporaryDir home_;
+
   private slots:
+    void initTestCase() {
+        QVERIFY(home_.isValid());
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+            qputenv(name, home_.path().toLocal8Bit());
+    }
+
     void endInATimerProcedureEndsTheWaitAndLeavesTheProgram() {
         Runtime rt;
         QElapsedTimer clock;
