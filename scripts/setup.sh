@@ -27,6 +27,7 @@ PACKAGES=(
   clang
   desktop-file-utils shared-mime-info xdg-utils man-db lintian librsvg2-bin
   libkf5syntaxhighlighting-tools
+  dbus python3-dbus python3-gi
 )
 
 missing=()

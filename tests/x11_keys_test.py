@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
 """Keystrokes to another program through X11: one velmora waits with a text box
 in a window titled 受け手の窓 on an Xvfb display; another types into it with
-«「+ab1!」を「受け手の窓」に入力». Also the report for a window that does not exist."""
+«「+ab1!」を「受け手の窓」に入力». Also the report for a window that does not exist,
+and keys to the task number that «起動» gives: a second velmora started by
+the sender, found by its window's _NET_WM_PID."""
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -46,6 +49,27 @@ SENDER = """「+ab1!」を「受け手の窓」に入力
 """
 
 
+# Started by the sender through 起動: its output shares the sender's.
+NUMBERED_RECEIVER = RECEIVER.replace("受け手の窓", "番号の窓")
+
+# The sender waits (its events running) until the test has seen the
+# receiver's window; a program without a window (sleep) gives 104.
+NUMBER_SENDER = """「{velmora} --console recv2.vel」を起動
+番号は、それ
+「［番号］」を表示
+「sh -c "while [ ! -e go ]; do sleep 0.05; done"」を起動して待
+「+ab1!」を番号に入力
+「sleep 3」を起動
+「x」をそれに入力
+"""
+
+
+def window_shown(env, title):
+    tree = subprocess.run(["xwininfo", "-root", "-tree"], env=env, capture_output=True,
+                          timeout=10).stdout.decode("utf-8", "replace")
+    return f'"{title}"' in tree
+
+
 def start_xvfb():
     for n in range(91, 120):
         if os.path.exists(f"/tmp/.X11-unix/X{n}") or os.path.exists(f"/tmp/.X{n}-lock"):
@@ -72,6 +96,9 @@ try:
                 f.write(text)
         env = dict(os.environ, DISPLAY=display, XDG_RUNTIME_DIR=tmp,
                    VELMORA_SETTINGS_FILE=os.path.join(tmp, "s.qrf"))
+        for name in ("HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"):
+            env[name] = os.path.join(tmp, name.lower())
+            os.makedirs(env[name], exist_ok=True)
         env.pop("QT_QPA_PLATFORM", None)
         env.pop("WAYLAND_DISPLAY", None)
         receiver = subprocess.Popen([velmora, "--console", "recv.vel"], cwd=tmp, env=env,
@@ -118,6 +145,36 @@ try:
             failures.append("a window left on the taskbar skips it")
         hidden.kill()
         hidden.communicate()
+        # Keys to the task number of a program started by 起動.
+        with open(os.path.join(tmp, "recv2.vel"), "w", encoding="utf-8") as f:
+            f.write(NUMBERED_RECEIVER)
+        with open(os.path.join(tmp, "send2.vel"), "w", encoding="utf-8") as f:
+            f.write(NUMBER_SENDER.replace("{velmora}", os.path.abspath(velmora)))
+        sender = subprocess.Popen([velmora, "--console", "send2.vel"], cwd=tmp, env=env,
+                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                  stderr=subprocess.PIPE)
+        pid_line = sender.stdout.readline().decode("utf-8", "replace").strip()
+        for _ in range(100):
+            if window_shown(env, "番号の窓"):
+                break
+            time.sleep(0.1)
+        open(os.path.join(tmp, "go"), "w").close()
+        try:
+            out, err = sender.communicate(timeout=30)
+        except subprocess.TimeoutExpired:
+            # The receiver holds the output open until it ends.
+            sender.kill()
+            if pid_line.isdigit():
+                os.kill(int(pid_line), signal.SIGKILL)
+            out, err = sender.communicate()
+            failures.append("task number: the receiver did not end")
+        out, err = out.decode("utf-8", "replace"), err.decode("utf-8", "replace")
+        if not pid_line.isdigit() or int(pid_line) <= 0:
+            failures.append(f"task number: 起動 gave {pid_line!r}")
+        if out != "受け取った：Ab1!\n":
+            failures.append(f"task number: output {out!r}")
+        if "［7行目　エラー番号104］" not in err or sender.returncode != 1:
+            failures.append(f"task number without a window not reported: {err!r}")
         if failures:
             print("\n".join(failures))
             sys.exit(1)

@@ -1,5 +1,5 @@
 // Statement handlers of the media group: 500 再生, 501 リピート再生,
-// 502 一時停止, 503 停止, and the MCI branch of 27 命令.
+// 502 一時停止, 503 停止, and 27 命令 (MCI command strings and statements).
 #include "core/textops.h"
 #include "media/media.h"
 
@@ -23,8 +23,9 @@ void stop(Engine& e) {
     MediaSystem::of(e).stop(kindOfWord(e.objectOperand));
 }
 
-// «「status midifile mode」をMCIに命令»: それ becomes the answer. The engine
-// command branch ("VEL") is not part of this group.
+// «「status midifile mode」をMCIに命令»: それ becomes the answer.
+// «「「あ」を表示」をVELに命令» runs the text as one statement; a guarded
+// statement in it asks its own guard. Any other target does nothing.
 void command(Engine& e) {
     const QString target = trimBlanks(e.targetOperand);
     if (target == QStringLiteral("MCI") || target == QStringLiteral("ＭＣＩ")) {
@@ -34,8 +35,7 @@ void command(Engine& e) {
         return;
     }
     if (target == QStringLiteral("VEL") || target == QStringLiteral("ＶＥＬ"))
-        e.reportError(QStringLiteral("この版ではまだ使えません。\\n%1"), kStyleInfo,
-                      QStringLiteral("命令"));
+        e.runComnd(e.evaluateValue(e.objectOperand));
 }
 
 const StatementEntry kStatements[] = {

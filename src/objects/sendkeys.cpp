@@ -251,9 +251,11 @@ unsigned long keysymOf(const SentKey& k) {
     return 0;
 }
 
-// «「abc」をメモ帳に入力» for a window of another program: on X11 through
-// XTest; elsewhere, or without the extension, a clear report.
-void sendToOtherProgram(Engine& e, const QString& title, const QString& keysText) {
+// «「abc」をメモ帳に入力» for a window of another program, found by its title,
+// or by its task number when `target` is a number («「abc」を（それ）に入力»
+// after «「kate」を起動»): on X11 through XTest; elsewhere, or without the
+// extension, a clear report.
+void sendToOtherProgram(Engine& e, const QString& target, const QString& keysText) {
     bool ok = true;
     const QList<SentKey> keys = parseSendKeys(keysText, &ok);
     if (!ok) {
@@ -262,7 +264,7 @@ void sendToOtherProgram(Engine& e, const QString& title, const QString& keysText
     }
     if (QGuiApplication::platformName() != QStringLiteral("xcb")) {
         e.reportError(QStringLiteral("他のプログラムへキーを送ることはできません。\\n%1"),
-                      kStyleInfo, title);
+                      kStyleInfo, target);
         return;
     }
     QList<X11Key> x11;
@@ -274,16 +276,19 @@ void sendToOtherProgram(Engine& e, const QString& title, const QString& keysText
         x.alt = k.modifiers & Qt::AltModifier;
         if (x.keysym) x11 << x;
     }
-    switch (sendKeysToWindowTitled(title, x11)) {
+    const X11SendResult sent =
+        isNumeric(target) ? sendKeysToWindowOfProcess(static_cast<qint64>(toNumber(target)), x11)
+                          : sendKeysToWindowTitled(target, x11);
+    switch (sent) {
         case X11SendResult::Sent:
             break;
         case X11SendResult::NoWindow:
-            e.reportError(104, kStyleInfo, title);
+            e.reportError(104, kStyleInfo, target);
             break;
         case X11SendResult::NoDisplay:
         case X11SendResult::NoXTest:
             e.reportError(QStringLiteral("他のプログラムへキーを送ることはできません。\\n%1"),
-                          kStyleInfo, title);
+                          kStyleInfo, target);
             break;
     }
     e.processEvents();

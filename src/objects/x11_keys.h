@@ -21,5 +21,8 @@ void setSkipTaskbar(unsigned long window, bool skip);
 // Activates the top-level window whose title is `title` (exactly, else the
 // first whose title begins with it) and types the keys into it.
 X11SendResult sendKeysToWindowTitled(const QString& title, const QList<X11Key>& keys);
+// The same for the window of the process `pid` (its _NET_WM_PID): the task
+// number "起動" gives.
+X11SendResult sendKeysToWindowOfProcess(qint64 pid, const QList<X11Key>& keys);
 
 }  // namespace vel

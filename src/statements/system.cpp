@@ -1,4 +1,6 @@
 // System statements: restarting, logging off and shutting down the system.
+// A request that fails or is refused is reported; after a request that was
+// made, the script runs on until the system ends it.
 #include "statements/system.h"
 
 #include "core/engine.h"
@@ -8,8 +10,13 @@ namespace vel {
 bool endSessionStatement(Engine& e, SessionEnd how) {
     if (e.objectOperand != QStringLiteral("ウィンドウズ")) return false;
     if (!e.guard()) return true;
-    // Files a packed program extracted are removed by the run's end clean-up.
-    endSession(how);
+    // A packed program's extracted files belong deleted here, before the
+    // request, which may end this process; packed programs are not read yet.
+    const SessionRequest r = endSession(how);
+    if (!r.ok) {
+        e.pendingPlatformError = r.message;
+        e.reportError(999, kStyleError);
+    }
     return true;
 }
 
@@ -31,6 +38,7 @@ const StatementEntry kStatements[] = {{300, restart}, {301, logOff}, {302, force
 
 void registerSystemHandlers(HandlerTables& t) {
     t.addStatements(kStatements);
+    registerProgramHandlers(t);
 }
 
 }  // namespace vel
