@@ -153,10 +153,8 @@ if not sections or "mci" in sections:
     status, out, err = run(script)
     for i, (cmd, reply, error) in enumerate(rows):
         check(f"mci reply of {cmd}", out[i] if i < len(out) else None, f"[{reply}]")
-        reported = f"［{i * 2 + 1}行目　エラー番号499" in err
-        check(f"mci error of {cmd}", reported, error is not None)
-        if error:
-            check(f"mci error text of {cmd}", error in err, True)
+    # A failing command gives an empty answer and no report.
+    check("mci errors unreported", "エラー番号" in err, False)
 
 # ---------------------------------------------------------------- wave sound
 if not sections or "wave" in sections:

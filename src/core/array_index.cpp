@@ -103,7 +103,6 @@ bool ArrayIndex::write(QString& text, qint64 row, qint64 column, const QString& 
     insert += element;
     text.insert(sp.end, insert);
     shiftAfter(sp.end, insert.size(), sp.last);
-    separators_.reserve(separators_.size() + static_cast<std::size_t>(added));
     std::vector<qsizetype> fresh(static_cast<std::size_t>(added));
     for (qsizetype i = 0; i < added; ++i) fresh[static_cast<std::size_t>(i)] = sp.end + i;
     separators_.insert(separators_.begin() + static_cast<std::ptrdiff_t>(sp.last), fresh.begin(),

@@ -29,8 +29,11 @@ void stop(Engine& e) {
 void command(Engine& e) {
     const QString target = trimBlanks(e.targetOperand);
     if (target == QStringLiteral("MCI") || target == QStringLiteral("ＭＣＩ")) {
+        // A failing command answers nothing and reports nothing: scripts ask
+        // devices that may not be open and read an empty answer as "no".
         QString reply;
-        MediaSystem::of(e).mci(e.evaluateValue(e.objectOperand), &reply, true);
+        if (MediaSystem::of(e).mci(e.evaluateValue(e.objectOperand), &reply, false) != mci::kOk)
+            reply.clear();
         e.lastResult = reply;
         return;
     }
