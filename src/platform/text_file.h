@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 
 namespace vel {
@@ -35,6 +36,14 @@ QByteArray withCrLf(const QByteArray& bytes);
 // A text file's whole contents as the engine sees it: decoded as its bytes
 // say (UTF-8 or the system code page) with CR LF line ends.
 QString decodeTextFileBytes(const QByteArray& bytes);
+
+// Tells the system that a large buffer is about to be filled, so that it is
+// given in large pages: filling 100 MB in 4 KB pages costs more than decoding
+// into it. Does nothing for small buffers or where there is no such advice.
+void adviseLargeBuffer(void* data, qsizetype bytes);
+
+// The whole contents of an open file, read into one buffer advised as above.
+QByteArray readWholeFile(QFile& file);
 
 bool encodeForFile(const QString& text, FileEncoding encoding, QByteArray* out);
 

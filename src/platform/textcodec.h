@@ -22,6 +22,8 @@ QByteArray toSystemCodePage(const QString& text);
 // bytes, which become U+FFFD and whose first bad line (from 1) is stored in
 // `badLine` (0 when there is none); anything else is the system code page.
 QString decodeFileText(const QByteArray& bytes, int* badLine = nullptr);
+// The same with every lone LF made CR LF, as the engine keeps lines.
+QString decodeFileTextCrLf(const QByteArray& bytes, int* badLine = nullptr);
 bool isValidUtf8(const QByteArray& bytes);
 
 // Reads a whole text file as the engine sees it (CR LF line ends); false when
