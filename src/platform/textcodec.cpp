@@ -179,21 +179,30 @@ struct Utf8Census {
     int firstBadLine = 0;   // from 1; 0 when every byte is well-formed
 };
 
+// Counts the whole text, except that it stops as soon as the bad bytes are
+// too many for any rest of it to make the text mostly UTF-8 (see mostlyUtf8):
+// a large code-page file is then settled after a small part of it.
 Utf8Census utf8Census(const QByteArray& bytes) {
     Utf8Census census;
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
     const qsizetype n = bytes.size();
     int line = 1;
     for (qsizetype i = 0; i < n;) {
+        if (p[i] < 0x80) {
+            if (p[i] == '\n') ++line;
+            ++i;
+            continue;
+        }
         const int length = utf8SequenceAt(p, n, i);
         if (length == 0) {
             ++census.invalid;
             if (census.firstBadLine == 0) census.firstBadLine = line;
             ++i;
+            // The rest can add at most one well-formed sequence per two bytes.
+            if (4 * census.invalid > census.wide + (n - i)) break;
             continue;
         }
-        if (length > 1) ++census.wide;
-        if (p[i] == '\n') ++line;
+        ++census.wide;
         i += length;
     }
     return census;
@@ -222,9 +231,16 @@ namespace {
 
 bool isAscii(const QByteArray& bytes) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
-    unsigned char any = 0;
-    for (qsizetype i = 0, n = bytes.size(); i < n; ++i) any |= p[i];
-    return any < 0x80;
+    const qsizetype n = bytes.size();
+    // In blocks, so that the test of each block runs wide and a file with
+    // other bytes is known at its first such block.
+    constexpr qsizetype kBlock = 256;
+    for (qsizetype at = 0; at < n; at += kBlock) {
+        unsigned char any = 0;
+        for (qsizetype i = at, end = std::min(n, at + kBlock); i < end; ++i) any |= p[i];
+        if (any >= 0x80) return false;
+    }
+    return true;
 }
 
 // A file's bytes as text with room for `extra` more units; see decodeFileText.
