@@ -199,7 +199,8 @@ void MediaSystem::watchDisc(bool on) {
         checkingDisc_ = true;
         discChecked_.restart();
         if (state_[kCd]) status(kCd);
-        repeatCheck();
+        // Other devices repeat by themselves; only a disc needs starting again.
+        if (state_[0] == kCd) repeatCheck();
         checkingDisc_ = false;
     });
 }
