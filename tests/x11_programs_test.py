@@ -107,6 +107,16 @@ for tool in ("Xvfb", "openbox", "xmessage", "xprop", "iconv"):
         raise SystemExit(f"{tool} is missing: run scripts/setup.sh")
 xvfb, display = start_xvfb()
 procs = []
+
+
+def stop_all():
+    """Ends what the test started, before its folder goes."""
+    while procs:
+        p = procs.pop()
+        p.kill()
+        p.wait()
+
+
 try:
     with tempfile.TemporaryDirectory() as tmp:
         env = dict(os.environ, DISPLAY=display, LANG="C.UTF-8", LC_ALL="C.UTF-8", XDG_RUNTIME_DIR=tmp, HOME=tmp,
@@ -158,13 +168,12 @@ try:
         want_text = "".join(escape(t) + "," for t in (expected or []))
         if got not in saved_forms(want_text):
             failures.append(f"running programs {got!r}, openbox stacking {want_text!r}")
+        stop_all()
         if failures:
             print("\n".join(failures))
             sys.exit(1)
         print(f"running programs under openbox: {want_text}")
 finally:
-    for p in reversed(procs):
-        p.kill()
-        p.wait()
+    stop_all()
     xvfb.kill()
     xvfb.wait()
