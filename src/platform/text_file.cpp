@@ -139,6 +139,10 @@ bool encodeForFile(const QString& text, FileEncoding encoding, QByteArray* out) 
     }
     bool ok = true;
     *out = encodeText(text, systemCodePage(), &ok);
+    // A new file whose text holds a character the code page would give back as
+    // another one (〜 as ～) is written as UTF-8, which keeps it; a file already
+    // in the code page takes the code page's nearest character.
+    if (ok && encoding == FileEncoding::Neutral && !systemCodePageHoldsExactly(text)) ok = false;
     if (ok) return true;
     if (encoding == FileEncoding::CodePage) return false;
     *out = text.toUtf8();

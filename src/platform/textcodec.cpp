@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QStringDecoder>
 #include <cstdio>
+#include <vector>
 
 #include "core/textops.h"
 #include "platform/text_file.h"
@@ -133,6 +134,42 @@ QByteArray encodeText(const QString& text, const QString& encoding, bool* ok) {
                  IconvOutput<QByteArray>{out});
     if (ok) *ok = complete;
     return out;
+}
+
+namespace {
+
+// The characters of the BMP that the named encoding takes only one way: iconv
+// writes them as the bytes of another character (code page 932 writes U+301C
+// WAVE DASH as the bytes of U+FF5E), so the file would give back another text.
+// Worked out once, by writing every character and reading it back.
+std::vector<bool> oneWayCharactersOf(const QString& encoding) {
+    std::vector<bool> oneWay(0x10000, false);
+    QString all;
+    all.reserve(0x20000);
+    for (char32_t c = 0x20; c < 0x10000; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF) continue;
+        all += QChar(char16_t(c));
+        all += u'\n';
+    }
+    const QStringList back = decodeText(encodeText(all, encoding), encoding).split(u'\n');
+    const QStringList sent = all.split(u'\n');
+    // An encoding in which a line feed is not one byte 0A cannot be compared so.
+    if (back.size() != sent.size()) return {};
+    for (qsizetype i = 0; i < sent.size(); ++i)
+        if (back[i] != sent[i]) oneWay[sent[i].isEmpty() ? 0 : sent[i][0].unicode()] = true;
+    return oneWay;
+}
+
+}  // namespace
+
+bool systemCodePageHoldsExactly(const QString& text) {
+    if (isUtf8Name(systemCodePage())) return true;
+    static const std::vector<bool> oneWay = oneWayCharactersOf(systemCodePage());
+    if (oneWay.empty()) return true;
+    const char16_t* p = reinterpret_cast<const char16_t*>(text.constData());
+    for (qsizetype i = 0, n = text.size(); i < n; ++i)
+        if (oneWay[p[i]]) return false;
+    return true;
 }
 
 QString fromSystemCodePage(const QByteArray& bytes) {

@@ -15,6 +15,9 @@ QString decodeText(const QByteArray& bytes, const QString& encoding);
 // Encodes text; characters the encoding lacks become "?". `ok` tells whether
 // every character could be encoded.
 QByteArray encodeText(const QString& text, const QString& encoding, bool* ok = nullptr);
+// False when the text holds a character the system code page writes as the
+// bytes of another one (a one-way mapping such as U+301C → 0x8160 → U+FF5E).
+bool systemCodePageHoldsExactly(const QString& text);
 QString fromSystemCodePage(const QByteArray& bytes);
 QByteArray toSystemCodePage(const QString& text);
 // A file's bytes as text: a UTF-8 byte-order mark, or valid UTF-8 that is not

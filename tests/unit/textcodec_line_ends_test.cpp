@@ -58,3 +58,21 @@ TEST(FileLineEnds, CharactersTheCodePageLacksBecomeQuestionMarks) {
     EXPECT_FALSE(ok);
     EXPECT_EQ(bytes, QByteArray("a??b"));  // one mark per UTF-16 unit of the pair
 }
+
+TEST(FileLineEnds, OneWayCharactersMakeANewFileUtf8) {
+    const struct {
+        QString text;
+        bool exact;
+    } cases[] = {
+        {QStringLiteral("漢字とかな①ｶﾅ～―"), true},
+        {QStringLiteral("波〜"), false},       // U+301C is written as U+FF5E's bytes
+        {QStringLiteral("ダッシュ—"), false},  // U+2014 as U+2015's
+        {QString(), true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(systemCodePageHoldsExactly(c.text), c.exact) << c.text.toStdString();
+        QByteArray bytes;
+        ASSERT_TRUE(encodeForFile(c.text, FileEncoding::Neutral, &bytes));
+        EXPECT_EQ(decodeFileText(bytes), c.text) << c.text.toStdString();
+    }
+}
