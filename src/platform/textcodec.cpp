@@ -142,33 +142,63 @@ namespace {
 // writes them as the bytes of another character (code page 932 writes U+301C
 // WAVE DASH as the bytes of U+FF5E), so the file would give back another text.
 // Worked out once, by writing every character and reading it back.
-std::vector<bool> oneWayCharactersOf(const QString& encoding) {
-    std::vector<bool> oneWay(0x10000, false);
-    QString all;
-    all.reserve(0x20000);
-    for (char32_t c = 0x20; c < 0x10000; ++c) {
-        if (c >= 0xD800 && c <= 0xDFFF) continue;
-        all += QChar(char16_t(c));
-        all += u'\n';
+struct OneWayTable {
+    bool any = false;
+    char16_t lowest = 0xFFFF;
+    std::vector<unsigned char> marks = std::vector<unsigned char>(0x10000, 0);
+};
+
+// Each character is written and read back on its own through one pair of
+// converters: in one long text, each character the encoding lacks would make
+// iconv convert the text before it again.
+OneWayTable oneWayCharactersOf(const QString& encoding) {
+    OneWayTable table;
+    const QByteArray name = encoding.toLatin1();
+    iconv_t out = iconv_open(name.constData(), "UTF-16LE");
+    iconv_t in = iconv_open("UTF-16LE", name.constData());
+    if (out != reinterpret_cast<iconv_t>(-1) && in != reinterpret_cast<iconv_t>(-1)) {
+        for (char32_t c = 0x80; c < 0x10000; ++c) {
+            if (c >= 0xD800 && c <= 0xDFFF) continue;
+            char16_t unit = char16_t(c), back[4] = {};
+            char bytes[8];
+            char *ip = reinterpret_cast<char*>(&unit), *op = bytes;
+            size_t il = 2, ol = sizeof bytes;
+            iconv(out, nullptr, nullptr, nullptr, nullptr);
+            // A character the encoding lacks is left to encodeText's report.
+            if (iconv(out, &ip, &il, &op, &ol) == static_cast<size_t>(-1)) continue;
+            char* bp = bytes;
+            size_t bl = op - bytes, rl = sizeof back;
+            char* rp = reinterpret_cast<char*>(back);
+            iconv(in, nullptr, nullptr, nullptr, nullptr);
+            const bool read = iconv(in, &bp, &bl, &rp, &rl) != static_cast<size_t>(-1);
+            if (read && rp - reinterpret_cast<char*>(back) == 2 && back[0] == unit) continue;
+            table.marks[c] = 1;
+            table.any = true;
+            table.lowest = std::min(table.lowest, char16_t(c));
+        }
     }
-    const QStringList back = decodeText(encodeText(all, encoding), encoding).split(u'\n');
-    const QStringList sent = all.split(u'\n');
-    // An encoding in which a line feed is not one byte 0A cannot be compared so.
-    if (back.size() != sent.size()) return {};
-    for (qsizetype i = 0; i < sent.size(); ++i)
-        if (back[i] != sent[i]) oneWay[sent[i].isEmpty() ? 0 : sent[i][0].unicode()] = true;
-    return oneWay;
+    if (out != reinterpret_cast<iconv_t>(-1)) iconv_close(out);
+    if (in != reinterpret_cast<iconv_t>(-1)) iconv_close(in);
+    return table;
 }
 
 }  // namespace
 
 bool systemCodePageHoldsExactly(const QString& text) {
     if (isUtf8Name(systemCodePage())) return true;
-    static const std::vector<bool> oneWay = oneWayCharactersOf(systemCodePage());
-    if (oneWay.empty()) return true;
+    static const OneWayTable table = oneWayCharactersOf(systemCodePage());
+    if (!table.any) return true;
     const char16_t* p = reinterpret_cast<const char16_t*>(text.constData());
-    for (qsizetype i = 0, n = text.size(); i < n; ++i)
-        if (oneWay[p[i]]) return false;
+    const unsigned char* marks = table.marks.data();
+    const char16_t lowest = table.lowest;
+    // In blocks without a branch per unit, so that a large text is one quick pass.
+    constexpr qsizetype kBlock = 512;
+    for (qsizetype at = 0, n = text.size(); at < n; at += kBlock) {
+        unsigned char hit = 0;
+        for (qsizetype i = at, end = std::min(n, at + kBlock); i < end; ++i)
+            hit |= p[i] >= lowest ? marks[p[i]] : 0;
+        if (hit) return false;
+    }
     return true;
 }
 
