@@ -96,7 +96,10 @@ QString decodeWithRoom(const QByteArray& bytes, const QString& encoding, qsizety
         // UTF-8 never gives more UTF-16 units than bytes, bad bytes included.
         text.resize(bytes.size() + extra);
         adviseLargeBuffer(text.data(), text.size() * 2);
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        // A mark at the start stays, as QString::fromUtf8 keeps it (the caller drops
+        // the file's own).
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                         QStringDecoder::Flag::ConvertInitialBom);
         QChar* end = decoder.appendToBuffer(text.data(), bytes);
         text.resize(end - text.constData());
         return text;

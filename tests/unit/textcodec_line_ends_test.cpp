@@ -76,3 +76,8 @@ TEST(FileLineEnds, OneWayCharactersMakeANewFileUtf8) {
         EXPECT_EQ(decodeFileText(bytes), c.text) << c.text.toStdString();
     }
 }
+
+TEST(FileLineEnds, OnlyTheFirstByteOrderMarkIsTheFiles) {
+    const QByteArray mark("\xEF\xBB\xBF");
+    EXPECT_EQ(decodeFileTextCrLf(mark + mark + "a\n"), QString(QChar(0xFEFF)) + "a\r\n");
+}
