@@ -137,13 +137,12 @@ bool encodeForFile(const QString& text, FileEncoding encoding, QByteArray* out) 
         *out = text.toUtf8();
         return true;
     }
-    bool ok = true;
-    *out = encodeText(text, systemCodePage(), &ok);
     // A new file whose text holds a character the code page would give back as
     // another one (〜 as ～) is written as UTF-8, which keeps it; a file already
-    // in the code page takes the code page's nearest character.
-    if (ok && encoding == FileEncoding::Neutral && !systemCodePageHoldsExactly(text)) ok = false;
-    if (ok) return true;
+    // in the code page takes the code page's nearest character. The code page
+    // is left at the first character it lacks: the text then goes another way.
+    const bool exact = encoding != FileEncoding::Neutral || systemCodePageHoldsExactly(text);
+    if (exact && encodeTextExactly(text, systemCodePage(), out)) return true;
     if (encoding == FileEncoding::CodePage) return false;
     *out = text.toUtf8();
     return true;

@@ -47,9 +47,11 @@ struct IconvOutput {
 // Runs iconv over the whole input into `sink`, whose present size is the first
 // guess; `replacement` is written for input it cannot convert, after which
 // conversion resumes one unit later. False when iconv lacks the encodings.
+// With `stopAtFailure` it ends at the first input it cannot convert instead.
 template <class Sink>
 bool runIconvInto(const char* to, const char* from, const QByteArray& in, int unit,
-                  const QByteArray& replacement, bool* complete, Sink sink) {
+                  const QByteArray& replacement, bool* complete, Sink sink,
+                  bool stopAtFailure = false) {
     *complete = true;
     iconv_t cd = iconv_open(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1)) {
@@ -76,6 +78,7 @@ bool runIconvInto(const char* to, const char* from, const QByteArray& in, int un
         }
         // Invalid or incomplete input: emit the replacement and skip a unit.
         *complete = false;
+        if (stopAtFailure) break;
         room(replacement.size());
         memcpy(sink.base() + used, replacement.constData(), replacement.size());
         used += replacement.size();
@@ -203,6 +206,21 @@ bool systemCodePageHoldsExactly(const QString& text) {
         if (hit) return false;
     }
     return true;
+}
+
+bool encodeTextExactly(const QString& text, const QString& encoding, QByteArray* out) {
+    if (isUtf8Name(encoding)) {
+        *out = text.toUtf8();
+        return true;
+    }
+    const QByteArray in =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    bool complete = true;
+    out->resize(in.size() + 16);
+    adviseLargeBuffer(out->data(), out->size());
+    runIconvInto(encoding.toLatin1().constData(), "UTF-16LE", in, 2, QByteArray(), &complete,
+                 IconvOutput<QByteArray>{*out}, true);
+    return complete;
 }
 
 QString fromSystemCodePage(const QByteArray& bytes) {

@@ -18,6 +18,9 @@ QByteArray encodeText(const QString& text, const QString& encoding, bool* ok = n
 // False when the text holds a character the system code page writes as the
 // bytes of another one (a one-way mapping such as U+301C → 0x8160 → U+FF5E).
 bool systemCodePageHoldsExactly(const QString& text);
+// Encodes text that the encoding must hold whole: false, as soon as it meets
+// a character the encoding lacks, with `out` unfinished.
+bool encodeTextExactly(const QString& text, const QString& encoding, QByteArray* out);
 QString fromSystemCodePage(const QByteArray& bytes);
 QByteArray toSystemCodePage(const QString& text);
 // A file's bytes as text: a UTF-8 byte-order mark, or valid UTF-8 that is not

@@ -81,3 +81,12 @@ TEST(FileLineEnds, OnlyTheFirstByteOrderMarkIsTheFiles) {
     const QByteArray mark("\xEF\xBB\xBF");
     EXPECT_EQ(decodeFileTextCrLf(mark + mark + "a\n"), QString(QChar(0xFEFF)) + "a\r\n");
 }
+
+TEST(FileLineEnds, ANewFileOfCharactersTheCodePageLacksIsUtf8) {
+    // Many such characters: the code page is given up at the first of them.
+    const QString text = QStringLiteral("😀a").repeated(200000);
+    QByteArray bytes;
+    ASSERT_TRUE(encodeForFile(text, FileEncoding::Neutral, &bytes));
+    EXPECT_EQ(bytes, text.toUtf8());
+    EXPECT_FALSE(encodeForFile(text, FileEncoding::CodePage, &bytes));
+}
