@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Media benchmarks, side by side:
-- a 1,000,000-pass loop with a MIDI file repeating against the loop alone (best
-  of three, wall and CPU time);
+- a 1,000,000-pass loop with a MIDI file repeating against the loop alone: the
+  loops' own time, read by the script around them (five loops a run, best of
+  three runs), and the whole runs' wall and CPU time, which also hold the
+  synthesizer's one-time start;
 - CPU time of a 30 s MP3 at speed 150 against gst-launch-1.0 with the same
   elements into fakesink;
 - CPU time of a 30 s MIDI file against the fluidsynth program (same soundfont,
@@ -19,7 +21,8 @@ import time
 import mido
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-VELMORA = sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "build", "velmora")
+VELMORA = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else
+                          os.path.join(HERE, "..", "build", "velmora"))
 FONT = "/usr/share/sounds/sf2/default-GM.sf2"
 
 
@@ -56,11 +59,15 @@ def main():
                    cwd=tmp, check=True)
     subprocess.run(["lame", "--quiet", "tone.wav", "tone.mp3"], cwd=tmp, check=True)
     loop = "ｘは、０\n１００００００回繰り返す\n　ｘは、ｘ＋１\n繰り返し終わり\n"
+    # The timer steps in hundredths, so five loops are timed together.
+    timed = ("ａは、タイマー\n５回繰り返す\n" + loop + "繰り返し終わり\n（タイマー－ａ）を表示\n")
     scripts = {
         "loop.vel": loop,
         "open_midi.vel": "「short.mid」をリピート再生\nＭＩＤＩを停止\n",
         "empty.vel": "",
         "loop_midi.vel": "「short.mid」をリピート再生\n" + loop + "ＭＩＤＩを停止\n",
+        "timed.vel": timed,
+        "timed_midi.vel": "「short.mid」をリピート再生\n" + timed + "ＭＩＤＩを停止\n",
         # The media runs use the waiting statement; the same wait without
         # media is measured too and taken off, so the waiting's own cost (the
         # run time's, not the players') does not count.
@@ -74,10 +81,18 @@ def main():
             f.write(text)
     run = lambda script: measure([VELMORA, "--console", script], env, tmp)
     best = lambda script: min((run(script) for _ in range(3)), key=lambda r: r[0])
+    def loop_seconds(script):
+        p = subprocess.run([VELMORA, "--console", script], capture_output=True, env=env, cwd=tmp)
+        return float(p.stdout.decode().split()[-1]) / 5
+
+    alone = min(loop_seconds("timed.vel") for _ in range(3))
+    midi_loop = min(loop_seconds("timed_midi.vel") for _ in range(3))
+    print(f"1,000,000-pass loop alone {alone:.3f} s, with a MIDI file repeating {midi_loop:.3f} s: "
+          f"{midi_loop / alone:.2f}x (goal <= 1.1x)")
     plain, with_midi = best("loop.vel"), best("loop_midi.vel")
-    print(f"loop alone {plain[0]:.2f} s ({plain[1]:.2f} s CPU), with a MIDI file repeating "
-          f"{with_midi[0]:.2f} s ({with_midi[1]:.2f} s CPU): {with_midi[0] / plain[0]:.2f}x wall, "
-          f"{with_midi[1] / plain[1]:.2f}x CPU (goal <= 1.1x)")
+    print(f"  whole runs: loop alone {plain[0]:.2f} s ({plain[1]:.2f} s CPU), with a MIDI file "
+          f"repeating {with_midi[0]:.2f} s ({with_midi[1]:.2f} s CPU): {with_midi[0] / plain[0]:.2f}x "
+          f"wall, {with_midi[1] / plain[1]:.2f}x CPU")
     opening, empty = best("open_midi.vel"), best("empty.vel")
     print(f"  of which opening the synthesizer and soundfont: {opening[0] - empty[0]:.2f} s wall, "
           f"{opening[1] - empty[1]:.2f} s CPU (once per open; nothing is added per statement)")

@@ -9,6 +9,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libffi-dev libmecab-dev mecab mecab-ipadic-utf8
   libx11-dev libxtst-dev xvfb x11-utils xdotool trayer
+  openbox
   python3 lua5.4 clang-format valgrind
   fonts-dejavu-core
   qt6-translations-l10n

@@ -82,6 +82,8 @@ code, out, err = sb.run(f"""文は、「漢字とかな、ｶﾀｶﾅ①」＆�
 「漢字とかな」＆改行＆「abc」を「euc2.txt」へEUCで保存
 「漢字とかな」＆改行＆「abc」を「jis2.txt」へJISで保存
 「𠮷と😀」を「utf8.txt」へ保存
+「波〜線—」を「oneway.txt」へ保存
+「全角～」を「fullwidth.txt」へ保存
 """)
 check("encodings: status", (code, err), (0, ""))
 sjis, euc, jis = sb.read("sjis.txt"), sb.read("euc.txt"), sb.read("jis.txt")
@@ -106,6 +108,10 @@ check("JIS: iconv", tool(["iconv", "-f", "ISO-2022-JP", "-t", "UTF-8"],
 check("JIS: nkf --guess", tool(["nkf", "--guess"], sb.read("jis2.txt")).decode().split()[0],
       "ISO-2022-JP")
 check("UTF-8 for what CP932 lacks", sb.read("utf8.txt"), "𠮷と😀".encode("utf-8"))
+# CP932 writes 〜 (U+301C) and — (U+2014) as the bytes of ～ and ―: a new file
+# holding them is UTF-8, so they come back as they were.
+check("UTF-8 for what CP932 takes one way", sb.read("oneway.txt"), "波〜線—".encode("utf-8"))
+check("CP932 for its own ～", sb.read("fullwidth.txt"), "全角～".encode("cp932"))
 
 # What peers write, we read.
 sb.write("p_sjis.txt", "漢字①\nかな".encode("cp932"))

@@ -145,7 +145,13 @@ if not sections or "mci" in sections:
         ("seek cd to 2:00:01:30", "", None),
         ("status cd position", "02:00:01:30", None),
         ("status cd mode", "stopped", None),
+        ("status cd ready", "true", None),
+        ("status cd media present", "true", None),
         ("set cd door open", "", "このデバイスではその機能を使えません。"),
+        # Drive letters count the machine's drives from D (none has 23); a
+        # folder names the drive mounted there.
+        ("open Z: type cdaudio alias z", "", "CDドライブが見つかりません。"),
+        (f'open "{tmp}" type cdaudio alias z', "", "CDドライブが見つかりません。"),
         ("close all", "", None),
         ("status m1 mode", "", "そのデバイスは開かれていません。"),
     ]
@@ -282,6 +288,26 @@ if not sections or "cd" in sections:
     check("cd captures", files, ["1-cd.wav", "2-cd.wav"])
     if files:
         near("track 2's tone", stat(os.path.join(tmp, "cd", files[-1])).get("Rough   frequency"), 880, 30)
+    # A script busy in a counted loop lets no events run: the check after its
+    # statements still takes the disc on to its next track, and starts a
+    # repeated track again once it has ended.
+    busy = ("ａは、タイマー\n１０００００００００回繰り返す\n"
+            "　もし　タイマー－ａ＞{}　なら　繰り返しを抜ける\n繰り返し終わり\nCDを停止\n")
+    # A track played again keeps its output, so the repeat shows as a capture
+    # longer than the 2 s track.
+    for name, start, wait, tones, first in (
+            ("busy-on", "CDの1トラックを再生", "３．４", [440, 880], (2.7, 3.3)),
+            ("busy-repeat", "CDの2トラックをリピート再生", "２．７", [880], (2.4, 3.3))):
+        status, out, err = run(start + "\n" + busy.format(wait), audio="file:" + name,
+                               extra={"VELMORA_CDROM": os.path.join(tmp, "disc.cue")})
+        files = captures(name)
+        check(f"{name}: one capture per track started", (status, len(files)), (0, len(tones)))
+        for f, tone in zip(files, tones):
+            near(f"{name}: {f}'s tone", stat(os.path.join(tmp, name, f)).get("Rough   frequency"), tone, 30)
+        if files:
+            length = seconds(os.path.join(tmp, name, files[0]))
+            check(f"{name}: first capture's length {length} within {first}",
+                  first[0] <= length <= first[1], True)
     status, out, err = run("CDを再生\n", extra={"VELMORA_CDROM": os.path.join(tmp, "nothing.cue")})
     check("no drive 499", "エラー番号499" in err and "CDドライブが見つかりません。" in err, True)
 

@@ -72,6 +72,7 @@ Flow Engine::runStatement(CompiledStatement& s) {
     }
     current_ = outer;
     extractions_ = outerExtractions;
+    if (afterStatement_) afterStatement_(*this);
     return f;
 }
 

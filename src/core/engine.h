@@ -193,6 +193,9 @@ class Engine {
     // Subsystems hook their own state into the run reset and the end clean-up.
     void onReset(std::function<void(Engine&)> fn) { resetHooks_.push_back(std::move(fn)); }
     void onEndCleanup(std::function<void(Engine&)> fn) { cleanupHooks_.push_back(std::move(fn)); }
+    // A check run after every statement while one is set (the media repeat
+    // check while a disc plays); an empty one costs a test per statement.
+    void setAfterStatement(std::function<void(Engine&)> fn) { afterStatement_ = std::move(fn); }
     Vocabulary& vocabulary() { return vocab_; }
 
     // ---- running
@@ -395,6 +398,8 @@ class Engine {
     UiHost* ui_ = nullptr;
     ObjectLayer noObjects_;
     ObjectLayer* objects_ = &noObjects_;
+    // Before the hooks, so that it outlives the subsystems they keep alive.
+    std::function<void(Engine&)> afterStatement_;
     std::vector<std::function<void(Engine&)>> resetHooks_, cleanupHooks_;
     QHash<QString, StatementHandler> handlerCache_;
     KeyMap<QString> tableNameStore_;

@@ -39,7 +39,7 @@ bool readFileBytes(Engine& e, const QString& name, QByteArray* bytes) {
         e.reportError(210, kStyleWarning, name);
         return false;
     }
-    *bytes = f.readAll();
+    *bytes = readWholeFile(f);
     return true;
 }
 

@@ -105,6 +105,7 @@ void MediaSystem::resetRun() {
 
 void MediaSystem::endCleanup() {
     pollTimer_.stop();
+    watchDisc(false);
     repeatPlay_ = false;
     wave_.close();
     mp3_.close();
@@ -179,6 +180,29 @@ void MediaSystem::playCd(bool repeat) {
         repeatCd_ = play;
     }
     pollTimer_.start();
+    watchDisc(true);
+}
+
+// A disc goes on to its next track, and a repeated one starts again, only
+// when its state is looked at; the waits do that every 20 ms, and while a
+// disc plays this does it after statements too, so that a script busy in a
+// loop that lets no events run hears the same disc.
+void MediaSystem::watchDisc(bool on) {
+    if (!on) {
+        engine_.setAfterStatement({});
+        return;
+    }
+    discChecked_.start();
+    engine_.setAfterStatement([this](Engine&) {
+        // At most every 20 ms, as in the waits: a statement takes far less.
+        if (checkingDisc_ || discChecked_.elapsed() < pollTimer_.interval()) return;
+        checkingDisc_ = true;
+        discChecked_.restart();
+        if (state_[kCd]) status(kCd);
+        // Other devices repeat by themselves; only a disc needs starting again.
+        if (state_[0] == kCd) repeatCheck();
+        checkingDisc_ = false;
+    });
 }
 
 QString MediaSystem::parentPart() {
@@ -340,6 +364,7 @@ void MediaSystem::stop(Kind kind) {
         mci(QStringLiteral("stop cdaudio"), nullptr, false);
         mci(QStringLiteral("close cdaudio"), nullptr, false);
         state_[kCd] = 0;
+        watchDisc(false);
     }
     if ((all || kind == kMp3) && state_[kMp3]) {
         mp3_.close();

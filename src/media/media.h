@@ -3,6 +3,7 @@
 // repeat check. The state lives with the engine and goes at its end clean-up.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -56,6 +57,7 @@ class MediaSystem : public QObject {
 
   private:
     void playCd(bool repeat);
+    void watchDisc(bool on);
     void playFile(const QString& name, const QString& raw, bool repeat);
     void playWave(const QString& path, bool repeat);
     void playSystemSound(const QString& name);
@@ -83,6 +85,8 @@ class MediaSystem : public QObject {
     QString midiTitle_;
     QString mp3File_;
     QTimer pollTimer_;
+    QElapsedTimer discChecked_;
+    bool checkingDisc_ = false;
 };
 
 // Statements 500–503 and "命令".

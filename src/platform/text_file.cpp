@@ -4,6 +4,11 @@
 #include <QFileInfo>
 #include <cstring>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 #include "platform/textcodec.h"
 
 namespace vel {
@@ -94,7 +99,37 @@ QByteArray withCrLf(const QByteArray& bytes) {
 }
 
 QString decodeTextFileBytes(const QByteArray& bytes) {
-    return decodeFileText(withCrLf(bytes));
+    return decodeFileTextCrLf(bytes);
+}
+
+void adviseLargeBuffer(void* data, qsizetype bytes) {
+#if defined(MADV_HUGEPAGE)
+    constexpr quintptr kLarge = 2 * 1024 * 1024;
+    if (bytes < qsizetype(4 * kLarge)) return;
+    const quintptr from = (reinterpret_cast<quintptr>(data) + kLarge - 1) & ~(kLarge - 1);
+    const quintptr to = (reinterpret_cast<quintptr>(data) + bytes) & ~(kLarge - 1);
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+    Q_UNUSED(data);
+    Q_UNUSED(bytes);
+#endif
+}
+
+QByteArray readWholeFile(QFile& file) {
+    const qint64 size = file.size();
+    if (size <= 0 || file.isSequential()) return file.readAll();
+    QByteArray bytes(size, Qt::Uninitialized);
+    adviseLargeBuffer(bytes.data(), bytes.size());
+    qint64 got = 0;
+    while (got < size) {
+        const qint64 n = file.read(bytes.data() + got, size - got);
+        if (n <= 0) break;
+        got += n;
+    }
+    bytes.resize(got);
+    // A file that grew while it was read is read to its new end.
+    if (got == size) bytes += file.readAll();
+    return bytes;
 }
 
 bool encodeForFile(const QString& text, FileEncoding encoding, QByteArray* out) {
@@ -102,9 +137,12 @@ bool encodeForFile(const QString& text, FileEncoding encoding, QByteArray* out) 
         *out = text.toUtf8();
         return true;
     }
-    bool ok = true;
-    *out = encodeText(text, systemCodePage(), &ok);
-    if (ok) return true;
+    // A new file whose text holds a character the code page would give back as
+    // another one (〜 as ～) is written as UTF-8, which keeps it; a file already
+    // in the code page takes the code page's nearest character. The code page
+    // is left at the first character it lacks: the text then goes another way.
+    const bool exact = encoding != FileEncoding::Neutral || systemCodePageHoldsExactly(text);
+    if (exact && encodeTextExactly(text, systemCodePage(), out)) return true;
     if (encoding == FileEncoding::CodePage) return false;
     *out = text.toUtf8();
     return true;

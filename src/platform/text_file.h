@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 
 namespace vel {
@@ -24,9 +25,6 @@ TextFileForm sampleTextFile(const QString& path);
 // The form of a file's whole contents.
 TextFileForm formOfBytes(const QByteArray& bytes);
 
-// The bytes of a text for a file of that encoding; a neutral file takes the
-// system code page unless the text holds a character it lacks (then UTF-8,
-// so nothing is lost). False when a code-page file cannot hold the text.
 // The bytes with every lone LF turned into CR LF, as the engine keeps lines. The
 // byte 0x0A is a line feed in every encoding read here (no trail byte of
 // code page 932 or UTF-8 takes that value).
@@ -36,6 +34,18 @@ QByteArray withCrLf(const QByteArray& bytes);
 // say (UTF-8 or the system code page) with CR LF line ends.
 QString decodeTextFileBytes(const QByteArray& bytes);
 
+// Tells the system that a large buffer is about to be filled, so that it is
+// given in large pages: filling 100 MB in 4 KB pages costs more than decoding
+// into it. Does nothing for small buffers or where there is no such advice.
+void adviseLargeBuffer(void* data, qsizetype bytes);
+
+// The whole contents of an open file, read into one buffer advised as above.
+QByteArray readWholeFile(QFile& file);
+
+// The bytes of a text for a file of that encoding; a neutral file takes the
+// system code page unless the text holds a character it lacks or would give
+// back as another one (then UTF-8, so nothing is lost). False when a
+// code-page file cannot hold the text.
 bool encodeForFile(const QString& text, FileEncoding encoding, QByteArray* out);
 
 }  // namespace vel
