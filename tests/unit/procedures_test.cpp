@@ -52,12 +52,8 @@ TEST_F(ProcedureStatementTest, DeclaredLinesAfterAnIncludeAreNotTheIncludedFiles
     ASSERT_EQ(ui.errors.size(), 1);
     EXPECT_EQ(engine.errorNumber, 601);
     EXPECT_FALSE(ui.errors[0].contains(lib)) << ui.errors[0].toStdString();
-    // The program's own numbering: the call line of the declared procedure.
-    const int callLine =
-        engine.programLines.indexOf(QStringLiteral("「velmora_none_libのf」でＦを呼び出せ"));
-    ASSERT_GT(callLine, 0);
-    EXPECT_TRUE(
-        ui.errors[0].endsWith(QStringLiteral("［%1行目　エラー番号601］").arg(callLine + 1)))
+    // The line that declared the word, in the program's own numbering.
+    EXPECT_TRUE(ui.errors[0].endsWith(QStringLiteral("［2行目　エラー番号601］")))
         << ui.errors[0].toStdString();
 }
 
