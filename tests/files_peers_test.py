@@ -268,6 +268,13 @@ check("FIFO without reader: 203 for saving and adding", err.count("fifo"), 2)
 check("hard link not replaced", (sb.read("linked.txt"), os.stat(sb.path("linked.txt")).st_nlink),
       (b"shared", 2))
 check("hard link: 203", err.count("エラー番号203"), 3)
+# A device node is written in place, never replaced by a regular file.
+if os.geteuid() == 0:
+    os.mknod(sb.path("null"), stat.S_IFCHR | 0o666, os.makedev(1, 3))
+    code, out, err = sb.run("「x」を「null」へ保存\n")
+    check("device node still a device", stat.S_ISCHR(os.lstat(sb.path("null")).st_mode), True)
+else:
+    print("skipped: saving onto a device node (making one needs root)")
 sb.close()
 
 # ---------------------------------------------------------------- copies keep facts
