@@ -2,7 +2,6 @@
 // the Windows Japanese families map to the IPA families (Noto CJK second).
 #include <QApplication>
 #include <QFont>
-#include <QFontDatabase>
 
 #include "objects/adding.h"
 
@@ -63,22 +62,19 @@ void installJapaneseFonts() {
     static bool done = false;
     if (done) return;
     done = true;
-    const QStringList installed = QFontDatabase::families();
-    for (const FontMapping& m : fontMappings()) {
-        QStringList families;
-        if (installed.contains(m.family)) families << m.family;
-        if (installed.contains(m.second)) families << m.second;
-        if (families.isEmpty()) continue;
+    // Asking the font database which families are installed would start
+    // fontconfig, a third of the start-up of a script that shows nothing.
+    // A substitute that is not installed is passed over when a font is
+    // matched, so every candidate is named, in order.
+    for (const FontMapping& m : fontMappings())
         for (const QString& name : m.names)
-            for (const QString& s : spellings(name)) QFont::insertSubstitutions(s, families);
-    }
+            for (const QString& s : spellings(name))
+                QFont::insertSubstitutions(s, {m.family, m.second});
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
-    for (const QString& family :
-         {QStringLiteral("IPAPGothic"), QStringLiteral("Noto Sans CJK JP")}) {
-        if (!installed.contains(family)) continue;
-        QApplication::setFont(QFont(family, 9));
-        return;
-    }
+    QFont font = QApplication::font();
+    font.setFamilies({QStringLiteral("IPAPGothic"), QStringLiteral("Noto Sans CJK JP")});
+    font.setPointSize(9);
+    QApplication::setFont(font);
 }
 
 }  // namespace vel

@@ -14,39 +14,15 @@
 #include <optional>
 
 #include "objects/objects.h"
+#include "objects/page_engine.h"
 
 namespace vel {
-
-// What a page engine tells its browser. Each call happens once per change.
-struct PageEvents {
-    std::function<void(const QUrl&)> navigating;  // a navigation is asked for
-    std::function<void()> loadStarted;
-    std::function<void(const QUrl&, bool ok)> loadFinished;  // done, failed or stopped
-    std::function<void(const QString&)> titleChanged;
-    std::function<void(const QString&)> statusChanged;  // hovered link and the like
-};
-
-// One way of showing pages. The browser owns it and its widget.
-class PageEngine {
-  public:
-    virtual ~PageEngine() = default;
-    virtual QWidget* widget() = 0;
-    virtual void load(const QUrl& url) = 0;
-    virtual void stop() = 0;
-    virtual void reload() = 0;
-    virtual void back() = 0;
-    virtual void forward() = 0;
-    virtual QUrl url() const = 0;
-    virtual bool busy() const = 0;
-    // Offline: only local files load; network requests get the error page.
-    virtual void setOffline(bool offline) = 0;
-};
 
 enum class PageEngineKind { Text, Web };
 // The engine the browsers of this run use: decided at the first browser and
 // kept (a failing WebEngine hands over to the text engine by itself).
 PageEngineKind browserEngineKind();
-// Whether this build has Qt WebEngine at all.
+// Whether the WebEngine plugin is there and loads.
 bool webEngineBuilt();
 
 class VELBrowser : public QWidget {
@@ -83,7 +59,7 @@ class VELBrowser : public QWidget {
 };
 
 std::unique_ptr<PageEngine> makeTextPageEngine(QWidget* parent, PageEvents events);
-// Null when the build has no WebEngine.
+// Null when the WebEngine plugin is missing or does not load.
 std::unique_ptr<PageEngine> makeWebPageEngine(VELBrowser* owner, PageEvents events);
 
 // Property words of browsers; nullopt / false for an unknown word.

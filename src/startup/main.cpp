@@ -120,6 +120,9 @@ int main(int argc, char** argv) {
         qputenv("XDG_RUNTIME_DIR", dir);
     }
     int qtArgc = 1;
+    // The browser's WebEngine plugin, loaded later, shares OpenGL contexts,
+    // which must be asked for before the application exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("velmora"));
     vel::installQtTranslations(app);

@@ -312,5 +312,12 @@ class BrowserTest : public QObject {
     }
 };
 
+// As velmora's own start does: the WebEngine plugin, loaded later, shares
+// OpenGL contexts, which must be asked for before the application exists.
+static const bool kSharedContexts = [] {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    return true;
+}();
+
 QTEST_MAIN(BrowserTest)
 #include "browser_test.moc"

@@ -1,10 +1,7 @@
-// The WebEngine page engine: a QWebEngineView, built when the build finds
-// Qt WebEngine. Without a GPU it renders in software; downloads a page starts
+// The WebEngine page engine, a plugin of its own: a QWebEngineView, built
+// when the build finds Qt WebEngine. Without a GPU it renders in software; downloads a page starts
 // are refused; when its render process cannot start or dies, the text engine
 // takes over at the same address.
-#include "objects/runtime_browser.h"
-
-#ifdef VELMORA_WEBENGINE
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QPointer>
@@ -16,25 +13,10 @@
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
 #include <atomic>
-#endif
+
+#include "objects/page_engine.h"
 
 namespace vel {
-
-#ifndef VELMORA_WEBENGINE
-
-bool webEngineBuilt() {
-    return false;
-}
-
-std::unique_ptr<PageEngine> makeWebPageEngine(VELBrowser*, PageEvents) {
-    return nullptr;
-}
-
-#else
-
-bool webEngineBuilt() {
-    return true;
-}
 
 namespace {
 
@@ -69,7 +51,7 @@ class WatchedPage : public QWebEnginePage {
 
 class WebPageEngine : public QObject, public PageEngine {
   public:
-    WebPageEngine(VELBrowser* owner, PageEvents events)
+    WebPageEngine(QWidget* owner, PageEvents events, std::function<void(const QUrl&)> fallBack)
         : view_(new QWebEngineView(owner)), ev_(std::move(events)) {
         // A profile of its own that keeps nothing on disk. The page owns it,
         // so that the profile goes after the page, as WebEngine requires.
@@ -95,13 +77,13 @@ class WebPageEngine : public QObject, public PageEngine {
         connect(page, &QWebEnginePage::linkHovered, this,
                 [this](const QString& link) { ev_.statusChanged(link); });
         // A render process that cannot start or dies: the text engine goes on.
-        QPointer<VELBrowser> browser(owner);
+        QPointer<QWidget> browser(owner);
         connect(page, &QWebEnginePage::renderProcessTerminated, this,
-                [this, browser](QWebEnginePage::RenderProcessTerminationStatus status) {
+                [this, browser, fallBack](QWebEnginePage::RenderProcessTerminationStatus status) {
                     if (status == QWebEnginePage::NormalTerminationStatus || !browser) return;
                     const QUrl at = view_->url();
-                    QTimer::singleShot(0, browser, [browser, at] {
-                        if (browser) browser->fallBack(at);
+                    QTimer::singleShot(0, browser, [browser, at, fallBack] {
+                        if (browser) fallBack(at);
                     });
                 });
     }
@@ -146,7 +128,12 @@ class WebPageEngine : public QObject, public PageEngine {
 
 }  // namespace
 
-std::unique_ptr<PageEngine> makeWebPageEngine(VELBrowser* owner, PageEvents events) {
+}  // namespace vel
+
+extern "C" Q_DECL_EXPORT vel::PageEngine* velmoraMakeWebPageEngine(
+    QWidget* owner, const vel::PageEvents& events,
+    const std::function<void(const QUrl&)>& fallBack) {
+    using namespace vel;
     // Without a GPU device the pages are drawn in software.
     if (!QFileInfo::exists(QStringLiteral("/dev/dri"))) {
         QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
@@ -158,9 +145,5 @@ std::unique_ptr<PageEngine> makeWebPageEngine(VELBrowser* owner, PageEvents even
     // WebEngine describes its graphics set-up on standard error, where console
     // mode writes the script's own reports.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
-    return std::make_unique<WebPageEngine>(owner, std::move(events));
+    return new WebPageEngine(owner, events, fallBack);
 }
-
-#endif
-
-}  // namespace vel
