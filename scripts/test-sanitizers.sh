@@ -18,8 +18,10 @@ CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DVELMORA_FUZZ=ON > /dev/
 cmake --build build-asan -j2
 
 known=$(grep -v '^\s*#' tests/sanitizer-known-failures.txt | awk 'NF {print $1}' | paste -sd'|' || true)
-# The install and editor tests check files, not memory: the normal build runs them.
-exclude="^(install|editor_syntax)\$"
+# The install and editor tests check files, not memory: the normal build runs
+# them. So does the WebEngine browser test: Chromium's own sized deletes trip
+# the sanitizer's new/delete check inside the library, not in our code.
+exclude="^(install|editor_syntax|widgets\.browser_test\.webengine)\$"
 [ -n "$known" ] && exclude="$exclude|^($known)\$"
 (cd build-asan && ctest --output-on-failure -j2 -E "$exclude")
 # The kept findings above are the fixed regression tests; a short random run
