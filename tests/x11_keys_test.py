@@ -12,6 +12,8 @@ import sys
 import tempfile
 import time
 
+from xvfb_display import start_xvfb
+
 velmora = sys.argv[1]
 
 RECEIVER = """ウィンドウ１を作る
@@ -68,22 +70,6 @@ def window_shown(env, title):
     tree = subprocess.run(["xwininfo", "-root", "-tree"], env=env, capture_output=True,
                           timeout=10).stdout.decode("utf-8", "replace")
     return f'"{title}"' in tree
-
-
-def start_xvfb():
-    for n in range(91, 120):
-        if os.path.exists(f"/tmp/.X11-unix/X{n}") or os.path.exists(f"/tmp/.X{n}-lock"):
-            continue
-        proc = subprocess.Popen(["Xvfb", f":{n}", "-screen", "0", "800x600x24", "-nolisten", "tcp"],
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        for _ in range(50):
-            if os.path.exists(f"/tmp/.X11-unix/X{n}"):
-                return proc, f":{n}"
-            if proc.poll() is not None:
-                break
-            time.sleep(0.1)
-        proc.kill()
-    raise SystemExit("no display could be started")
 
 
 if not shutil.which("Xvfb"):

@@ -12,6 +12,8 @@ import sys
 import tempfile
 import time
 
+from xvfb_display import start_xvfb
+
 velmora = sys.argv[1]
 
 SCRIPT = """ウィンドウ１を作る
@@ -27,22 +29,6 @@ SCRIPT = """ウィンドウ１を作る
 　起動中プログラム一覧を「list.txt」へ保存
 終わり
 """
-
-
-def start_xvfb():
-    for n in range(121, 160):
-        if os.path.exists(f"/tmp/.X11-unix/X{n}") or os.path.exists(f"/tmp/.X{n}-lock"):
-            continue
-        proc = subprocess.Popen(["Xvfb", f":{n}", "-screen", "0", "800x600x24", "-nolisten", "tcp"],
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        for _ in range(50):
-            if os.path.exists(f"/tmp/.X11-unix/X{n}"):
-                return proc, f":{n}"
-            if proc.poll() is not None:
-                break
-            time.sleep(0.1)
-        proc.kill()
-    raise SystemExit("no display could be started")
 
 
 def xprop(env, *args):
