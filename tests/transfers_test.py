@@ -294,6 +294,14 @@ xferlog_enable=NO
             check("FTPS trusted: status", (code, err), (0, ""))
             check("FTPS: binary both ways", (read("recvs/remote.bin") == BINARY,
                                              read("recvs/up.bin") == BINARY[::-1]), (True, True))
+            # A login the server refuses (it takes anonymous ones only), over TLS.
+            refused = script.replace("「anonymous」", "「someone」").replace(
+                "「velmora」", "「s3cret-ftps-pass」").replace("recvs", "recvr")
+            os.makedirs(os.path.join(folder, "recvr"))
+            code, out, err, _ = run(folder, refused, dict(env, CURL_CA_BUNDLE=cert))
+            check("FTPS refused login: 701 twice, nothing moved",
+                  (err.count("エラー番号701"), os.listdir(os.path.join(folder, "recvr"))), (2, []))
+            check("FTPS password in no output", "s3cret-ftps-pass" in out + err, False)
         finally:
             ftpsd.terminate()
             ftpsd.wait(timeout=10)
