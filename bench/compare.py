@@ -10,10 +10,10 @@ usage: python3 bench/compare.py [--runs N] [--quick] [path/to/velmora]
 import argparse
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
-import time
+
+from timing import best_run
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -64,14 +64,7 @@ def workloads(quick):
 
 
 def best_time(cmd, env, runs):
-    best = None
-    for _ in range(runs):
-        start = time.perf_counter()
-        subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env,
-                       check=False)
-        took = time.perf_counter() - start
-        best = took if best is None else min(best, took)
-    return best
+    return best_run(cmd, env, runs)
 
 
 def write(folder, name, text):

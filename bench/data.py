@@ -10,10 +10,10 @@ usage: python3 bench/data.py [path/to/velmora]
 """
 import os
 import random
-import subprocess
 import sys
 import tempfile
-import time
+
+from timing import best_run
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 VELMORA = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "build", "velmora"))
@@ -22,14 +22,7 @@ READS = 10000
 
 
 def best_of_three(cmd, env, cwd):
-    best = None
-    for _ in range(3):
-        start = time.perf_counter()
-        subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env,
-                       cwd=cwd, check=False)
-        took = time.perf_counter() - start
-        best = took if best is None else min(best, took)
-    return best
+    return best_run(cmd, env, 3, cwd)
 
 
 def write(dirname, name, text):

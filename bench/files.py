@@ -11,22 +11,13 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
+
+from timing import best_of
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 VELMORA = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else
                           os.path.join(HERE, "..", "build", "velmora"))
 MB = 50
-
-
-def best_of(fn, runs=2):
-    best = None
-    for _ in range(runs):
-        start = time.perf_counter()
-        fn()
-        took = time.perf_counter() - start
-        best = took if best is None else min(best, took)
-    return best
 
 
 def run_script(folder, text, env):

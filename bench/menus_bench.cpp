@@ -10,28 +10,12 @@
 #include <QWidget>
 #include <cstdio>
 
+#include "bench_host.h"
 #include "core/engine.h"
 #include "objects/objects.h"
 #include "startup/handler_groups.h"
 
 namespace {
-
-class QuietHost : public vel::UiHost {
-  public:
-    int messageBox(const QString&, const QString&, int) override { return vel::kOk; }
-    int errorBox(const QString& text, const QString&, int) override {
-        std::fprintf(stderr, "%s\n", qPrintable(text));
-        return vel::kOk;
-    }
-    bool inputBox(const QString&, const QString&, const QString&, QString*) override {
-        return false;
-    }
-    void processEvents() override { QCoreApplication::processEvents(); }
-};
-
-double ms(const QElapsedTimer& t) {
-    return t.nsecsElapsed() / 1e6;
-}
 
 // `entries` menu entries: menus of 49 items each (50 entries with the menu).
 QString menuScript(int entries) {

@@ -7,26 +7,10 @@
 #include <QPushButton>
 #include <cstdio>
 
+#include "bench_host.h"
 #include "core/engine.h"
 #include "objects/objects.h"
 #include "startup/handler_groups.h"
-
-namespace {
-
-class QuietHost : public vel::UiHost {
-  public:
-    int messageBox(const QString&, const QString&, int) override { return vel::kOk; }
-    int errorBox(const QString& text, const QString&, int) override {
-        std::fprintf(stderr, "%s\n", qPrintable(text));
-        return vel::kOk;
-    }
-    bool inputBox(const QString&, const QString&, const QString&, QString*) override {
-        return false;
-    }
-    void processEvents() override { QCoreApplication::processEvents(); }
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

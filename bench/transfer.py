@@ -13,7 +13,8 @@ import subprocess
 import sys
 import tempfile
 import threading
-import time
+
+from timing import best_of
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 VELMORA = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else
@@ -24,16 +25,6 @@ MB = int(sys.argv[2]) if len(sys.argv) > 2 else 500
 class Quiet(http.server.SimpleHTTPRequestHandler):
     def log_message(self, *args):
         pass
-
-
-def best_of(fn, runs=2):
-    best = None
-    for _ in range(runs):
-        start = time.perf_counter()
-        fn()
-        took = time.perf_counter() - start
-        best = took if best is None else min(best, took)
-    return best
 
 
 def main():

@@ -129,25 +129,27 @@ Flow Engine::runIf(CompiledStatement& s) {
 
 Flow Engine::dispatch(CompiledStatement& s) {
     using Target = CompiledStatement::Target;
-    const bool valid = s.resolvedVocabulary == vocabGeneration_ &&
-                       s.resolvedAliases == aliasGeneration_ &&
-                       s.resolvedProcedures == procedureGeneration_;
-    if (valid) {
+    // Runs what the statement resolved to, the first time and every time after.
+    auto runTarget = [this, &s]() -> Flow {
         switch (s.target) {
             case Target::Handler:
                 return callHandler(s.handler);
             case Target::WholeProcedure:
                 lastResult.clear();
                 callProcedure(s.procedure, nullptr, s.namedByVerb);
-                return stopRequested ? Flow{FlowKind::Stop} : Flow{};
+                break;
             case Target::VerbProcedure:
                 lastResult = s.beforeWo;
                 callProcedure(s.procedure, nullptr, true);
-                return stopRequested ? Flow{FlowKind::Stop} : Flow{};
-            case Target::None:
                 break;
+            case Target::None:
+                return {};
         }
-    }
+        return stopRequested ? Flow{FlowKind::Stop} : Flow{};
+    };
+    if (s.target != Target::None && s.resolvedVocabulary == vocabGeneration_ &&
+        s.resolvedAliases == aliasGeneration_ && s.resolvedProcedures == procedureGeneration_)
+        return runTarget();
 
     // The lookup order: handler cache (aliases included), statement word,
     // procedure by the whole text, procedure by the verb, the first statement
@@ -172,17 +174,13 @@ Flow Engine::dispatch(CompiledStatement& s) {
             s.target = Target::WholeProcedure;
             s.procedure = *whole;
             s.namedByVerb = foldKey(word) == foldKey(s.procedure->name);
-            callProcedure(s.procedure, nullptr, s.namedByVerb);
-            return stopRequested ? Flow{FlowKind::Stop} : Flow{};
+            return runTarget();
         }
-        lastResult = s.beforeWo;
         if (const auto* byVerb = procedureTable.find(word)) {
             s.target = Target::VerbProcedure;
             s.procedure = *byVerb;
-            callProcedure(s.procedure, nullptr, true);
-            return stopRequested ? Flow{FlowKind::Stop} : Flow{};
+            return runTarget();
         }
-        lastResult.clear();
         // A verb stands last: «…へLHA非表示で圧縮» compresses, though "表示"
         // comes first in the vocabulary. A word the verb ends with wins over
         // one it merely contains.
@@ -209,7 +207,7 @@ Flow Engine::dispatch(CompiledStatement& s) {
         handlerCache_.insert(word, handler);
         s.handler = handler;
         s.target = Target::Handler;
-        return callHandler(handler);
+        return runTarget();
     }
     s.resolvedVocabulary = -1;  // reported every time it runs
     if (word == QStringLiteral("\r")) return {};

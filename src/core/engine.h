@@ -412,8 +412,8 @@ class Engine {
     mutable QHash<QString, int> idsByKey_;
     struct GlobalSlot {
         Value value;
-        bool exists = false;
-        std::uint64_t version = 0;  // changes with every assignment
+        std::uint64_t version = 0;  // changes with every assignment; 0: none yet
+        bool exists() const { return version != 0; }
     };
     std::vector<GlobalSlot> globals_;
     std::uint64_t nextVersion_ = 0;

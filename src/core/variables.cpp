@@ -34,7 +34,7 @@ const Value* Engine::findVariable(int id) const {
     if (frameDepth_ > 0)
         for (const auto& [local, value] : frames_[frameDepth_ - 1].locals)
             if (local == id) return &value;
-    if (id >= 0 && id < static_cast<int>(globals_.size()) && globals_[id].exists)
+    if (id >= 0 && id < static_cast<int>(globals_.size()) && globals_[id].exists())
         return &globals_[id].value;
     return nullptr;
 }
@@ -54,7 +54,6 @@ void Engine::assignVariable(int id, Value value) {
     if (id >= static_cast<int>(globals_.size())) globals_.resize(id + 1);
     GlobalSlot& slot = globals_[id];
     slot.value = std::move(value);
-    slot.exists = true;
     slot.version = ++nextVersion_;
 }
 
@@ -255,8 +254,8 @@ ArrayIndex& Engine::arrayIndexOf(int id) {
     if (!index) index = std::make_unique<ArrayIndex>();
     const GlobalSlot& slot = globals_[id];
     if (index->version == 0 || index->version != slot.version) {
-        index->build(slot.exists ? slot.value.text() : QString());
-        index->version = slot.exists ? slot.version : 0;
+        index->build(slot.exists() ? slot.value.text() : QString());
+        index->version = slot.version;
     }
     return *index;
 }
@@ -264,14 +263,13 @@ ArrayIndex& Engine::arrayIndexOf(int id) {
 bool Engine::writeElementIndexed(int id, qint64 row, qint64 column, const QString& element) {
     if (findLocal(id)) return false;
     if (id >= static_cast<int>(globals_.size())) globals_.resize(id + 1);
-    if (!globals_[id].exists) globals_[id].value = Value();
+    if (!globals_[id].exists()) globals_[id].value = Value();
     ArrayIndex& index = arrayIndexOf(id);
     GlobalSlot& slot = globals_[id];
     if (!index.write(slot.value.editText(), row, column, element)) {
         index.version = 0;
         return false;
     }
-    slot.exists = true;
     slot.version = index.version = ++nextVersion_;
     return true;
 }

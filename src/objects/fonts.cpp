@@ -62,9 +62,9 @@ void installJapaneseFonts() {
     static bool done = false;
     if (done) return;
     done = true;
-    // Asking the font database which families are installed would start
-    // fontconfig, a third of the start-up of a script that shows nothing.
-    // A substitute that is not installed is passed over when a font is
+    // Asking which families are installed would fill Qt's font database at
+    // every start, though a script that shows nothing never needs it. A
+    // substitute that is not installed is passed over when a font is
     // matched, so every candidate is named, in order.
     for (const FontMapping& m : fontMappings())
         for (const QString& name : m.names)
