@@ -19,11 +19,11 @@ PACKAGES=(
   sound-theme-freedesktop
   sox libsox-fmt-mp3 lame ffmpeg midicsv python3-mido libcdio-utils gstreamer1.0-tools fluidsynth aubio-tools
   xdg-utils shared-mime-info file nkf desktop-file-utils libglib2.0-bin
-  libcurl4-openssl-dev openssl libarchive-dev zip unzip libarchive-tools python3-pyftpdlib
+  libcurl4-openssl-dev curl openssl libarchive-dev zip unzip libarchive-tools python3-pyftpdlib
   libgcab-dev gcab cabextract
   lhasa unar vsftpd
   fonts-ipafont-gothic fonts-ipafont-mincho imagemagick
-  libpcre2-dev
+  libpcre2-dev libxml2-utils
   qt6-webengine-dev
   clang
   desktop-file-utils shared-mime-info xdg-utils man-db lintian librsvg2-bin
