@@ -118,15 +118,26 @@ try:
             if time.monotonic() > deadline:
                 raise SystemExit("the display does not answer")
             time.sleep(0.1)
-        wm = subprocess.Popen(["openbox", "--sm-disable"], env=env,
-                              stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-        procs.append(wm)
-        while "window id" not in xprop(env, "-root", "_NET_SUPPORTING_WM_CHECK"):
-            if time.monotonic() > deadline or wm.poll() is not None:
-                raise SystemExit("openbox did not start: " +
-                                 (wm.stderr.read().decode("utf-8", "replace")
-                                  if wm.poll() is not None else "timeout"))
-            time.sleep(0.1)
+        # openbox has been seen to end at once, silently, on a busy machine
+        # while other tests start their displays: a second try is the window
+        # manager's matter, not the script's, so it gets up to three.
+        tries = []
+        while True:
+            wm = subprocess.Popen(["openbox", "--sm-disable"], env=env,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+            procs.append(wm)
+            while "window id" not in xprop(env, "-root", "_NET_SUPPORTING_WM_CHECK"):
+                if time.monotonic() > deadline:
+                    raise SystemExit("openbox did not start in time; earlier tries: " + repr(tries))
+                if wm.poll() is not None:
+                    break
+                time.sleep(0.1)
+            if wm.poll() is None:
+                break
+            procs.remove(wm)
+            tries.append((wm.returncode, wm.stderr.read().decode("utf-8", "replace")))
+            if len(tries) == 3:
+                raise SystemExit("openbox did not start: " + repr(tries))
         procs.append(subprocess.Popen(["xmessage", "-title", "other program", "hello"], env=env,
                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
         with open(os.path.join(tmp, "list.vel"), "w", encoding="utf-8") as f:
