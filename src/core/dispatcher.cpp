@@ -40,7 +40,12 @@ Flow Engine::runStatements(const StatementList& list) {
 }
 
 Flow Engine::runStatement(CompiledStatement& s) {
-    applyParsed(s.parsed);
+    // Copying the operands costs more than running a simple statement: they
+    // are copied only when something reads them.
+    const ParsedStatement* const outerPending = pendingOperands_;
+    const ParticleExtraction* const outerExtraction = pendingExtraction_;
+    pendingOperands_ = &s.parsed;
+    pendingExtraction_ = nullptr;
     CompiledStatement* const outer = current_;
     const int outerExtractions = extractions_;
     current_ = &s;
@@ -73,10 +78,15 @@ Flow Engine::runStatement(CompiledStatement& s) {
     current_ = outer;
     extractions_ = outerExtractions;
     if (afterStatement_) afterStatement_(*this);
+    // The slots of an enclosing statement that never filled them stand for it
+    // again; this statement's parsed form may not outlive its run.
+    pendingOperands_ = outerPending;
+    pendingExtraction_ = outerExtraction;
     return f;
 }
 
 Flow Engine::callHandler(StatementHandler handler) {
+    ensureOperands();
     pendingFlow_ = Flow();
     handler(*this);
     const Flow f = pendingFlow_;
@@ -99,7 +109,9 @@ Flow Engine::runAssignment(CompiledStatement& s) {
         return callHandler(s.systemItem->statement);
     }
     // «ボタン1の名前は、「OK」», or «幅は、100» while "ついて" names a default object.
-    if ((s.mayBeProperty || objects_->hasDefaultObject()) && objects_->isSettableProperty(verb)) {
+    if ((s.mayBeProperty || objects_->hasDefaultObject()) &&
+        objects_->isSettableProperty(s.parsed.verb)) {
+        ensureOperands();
         objects_->writeProperty(verb, objectOperand);
         return {};
     }
@@ -198,6 +210,7 @@ Flow Engine::dispatch(CompiledStatement& s) {
             foundWord = contained->name;
             found = true;
         }
+        if (!found) ensureOperands();
         if (!found && objects_->offerBrowserCommand(objectOperand, word)) {
             s.resolvedVocabulary = -1;  // asked again next time
             return stopRequested ? Flow{FlowKind::Stop} : Flow{};

@@ -59,7 +59,9 @@ qint32 Engine::accessNumberOfToday() {
 }
 
 QString Engine::plainStatementText() const {
-    QString t = statementText;
+    QString t = !pendingOperands_    ? statementText
+                : pendingExtraction_ ? pendingExtraction_->statementText
+                                     : pendingOperands_->statementText;
     t.remove(QChar(3));
     return t;
 }

@@ -149,6 +149,7 @@ struct Procedure {
     QStringList particles;   // of the parameters, in order
     bool malformed = false;  // a parameter without its ［］
     int firstLine = 0;
+    int nameId = -1;  // the variable of the procedure's name
 };
 
 // One parsed statement: what the parser read from the text, and nothing else.
@@ -248,6 +249,7 @@ class Engine {
     QString getVariable(const QString& name) const;
     void setVariable(const QString& name, const QString& value);
     void deleteVariable(const QString& name);
+    void deleteVariable(int id);
     QString readElement(const QString& value, const QString& indexText, const QString& name);
     // Elements of an array text: column 0 splits all of it at ",", column n > 0
     // takes the n-th element of every row.
@@ -277,7 +279,13 @@ class Engine {
     bool errorsReported() const { return errorCount_ > 0; }
 
     // ---- operand slots of the current statement
+    // Filled from the parsed statement when something may read them: a
+    // handler, a function, a property, a procedure. Assignments to variables
+    // and conditions that only compute never need them.
     QString verb, objectOperand, targetOperand, meansOperand, statementText;
+    void ensureOperands() {
+        if (pendingOperands_) materializeOperands();
+    }
     QString lastResult;  // "それ"
 
     // ---- program and run state
@@ -380,6 +388,27 @@ class Engine {
     Flow dispatch(CompiledStatement& s);
     Flow callHandler(StatementHandler handler);
     void applyParsed(const ParsedStatement& p);
+    // The statement whose operands the slots stand for but do not hold yet;
+    // only ever one whose run is still on the stack.
+    const ParsedStatement* pendingOperands_ = nullptr;
+    // A replayed particle extraction laid over it.
+    const ParticleExtraction* pendingExtraction_ = nullptr;
+    void materializeOperands();
+    // The を operand as the slots stand for it, filled or not.
+    const QString& currentObjectOperand() const {
+        if (!pendingOperands_) return objectOperand;
+        return pendingExtraction_ ? pendingExtraction_->objectOperand
+                                  : pendingOperands_->objectOperand;
+    }
+    CompiledStatement* replayableStatement();
+    const ParticleExtraction* replayedExtraction(CompiledStatement* s, const QStringList& words);
+    QStringList extractFresh(CompiledStatement* s, const QStringList& words);
+    // The operands of a procedure's parameters, leaving the slots unfilled when
+    // they were: `made` holds them when they are not kept with the statement.
+    const QStringList* extractCallOperands(const QStringList& words, QStringList& made);
+    // «5を倍»: the value the を operand gives the procedure's variable; a list
+    // when it has separators.
+    Value namedOperandValue(const QString& operand);
     // Runs a procedure; `named` when the statement's verb is the procedure's
     // name (its を operand then becomes the variable of that name).
     bool callProcedure(const std::shared_ptr<const Procedure>& proc, QObject* source, bool named);

@@ -67,10 +67,12 @@ QString Engine::evaluateNameRef(const NameRef& r) {
             reportNotAvailable(r.name);
             return QString();
         }
+        ensureOperands();
         return r.function->function(*this, r.argument);
     }
     if (r.isConstant) return r.constant;
 
+    ensureOperands();
     const QString property = objects_->readProperty(r.text, true);
     if (property != kNotFound) return property;
 
@@ -102,6 +104,7 @@ QString Engine::callFunction(const QString& name, const QString& argument, bool 
         reportNotAvailable(name);
         return QString();
     }
+    ensureOperands();
     return entry->function(*this, argument);
 }
 

@@ -53,13 +53,21 @@ Flow Engine::runIfBlock(bool result) {
             // «他でもし»: its own condition decides the lines after it.
             setCurrentLine(i);
             CompiledStatement& s = *compiledLine(i)->statements.front();
-            applyParsed(s.parsed);
             const CompiledIf& form = *s.ifLine;
+            // The slots stand for this line while its condition is read.
+            const ParsedStatement* const before = pendingOperands_;
+            const ParticleExtraction* const beforeExtraction = pendingExtraction_;
+            pendingOperands_ = &s.parsed;
+            pendingExtraction_ = nullptr;
             if (form.form.error) {
                 reportError(form.form.error, kStyleWarning);
+                pendingOperands_ = before;
+                pendingExtraction_ = beforeExtraction;
                 break;
             }
             bool held = ifConditionHolds(form);
+            pendingOperands_ = before;
+            pendingExtraction_ = beforeExtraction;
             if (stopRequested) return {FlowKind::Stop};
             if (!form.form.whenTrue.isEmpty() || !form.form.whenFalse.isEmpty()) {
                 f = runStatements(held ? form.whenTrue : form.whenFalse);

@@ -125,7 +125,20 @@ int Engine::parse(const QString& text) {
     return static_cast<int>(p.kind);
 }
 
+void Engine::materializeOperands() {
+    const ParticleExtraction* x = pendingExtraction_;
+    applyParsed(*pendingOperands_);
+    if (x) {
+        objectOperand = x->objectOperand;
+        targetOperand = x->targetOperand;
+        meansOperand = x->meansOperand;
+        statementText = x->statementText;
+    }
+}
+
 void Engine::applyParsed(const ParsedStatement& p) {
+    pendingOperands_ = nullptr;
+    pendingExtraction_ = nullptr;
     verb = p.verb;
     objectOperand = p.objectOperand;
     targetOperand = p.targetOperand;
@@ -133,28 +146,63 @@ void Engine::applyParsed(const ParsedStatement& p) {
     meansOperand.clear();
 }
 
-QStringList Engine::extractParticleOperands(const QStringList& words) {
+CompiledStatement* Engine::replayableStatement() {
     // The first extraction of a compiled statement's run depends on its text
     // alone: it is made once and replayed.
-    CompiledStatement* s =
-        extractions_++ == 0 && current_ &&
-                current_->parsed.statementText.constData() == statementText.constData()
-            ? current_
-            : nullptr;
+    if (extractions_++ != 0 || !current_) return nullptr;
+    const bool untouched =
+        pendingOperands_ ? pendingOperands_ == &current_->parsed && !pendingExtraction_
+                         : current_->parsed.statementText.constData() == statementText.constData();
+    return untouched ? current_ : nullptr;
+}
+
+const ParticleExtraction* Engine::replayedExtraction(CompiledStatement* s,
+                                                     const QStringList& words) {
     lastExtraction_ = nullptr;
-    if (s) {
-        for (const ParticleExtraction& x : s->extractions) {
-            if (x.words != words) continue;
-            objectOperand = x.objectOperand;
-            targetOperand = x.targetOperand;
-            meansOperand = x.meansOperand;
-            statementText = x.statementText;
-            lastExtraction_ = &x;
-            return x.values;
+    if (s)
+        for (const ParticleExtraction& x : s->extractions)
+            if (x.words == words) return lastExtraction_ = &x;
+    return nullptr;
+}
+
+const QStringList* Engine::extractCallOperands(const QStringList& words, QStringList& made) {
+    CompiledStatement* s = replayableStatement();
+    if (const ParticleExtraction* x = replayedExtraction(s, words)) {
+        // The slots stand for the extraction until something reads them.
+        if (pendingOperands_) {
+            pendingExtraction_ = x;
+        } else {
+            objectOperand = x->objectOperand;
+            targetOperand = x->targetOperand;
+            meansOperand = x->meansOperand;
+            statementText = x->statementText;
         }
+        return &x->values;
     }
+    made = extractFresh(s, words);
+    return &made;
+}
+
+QStringList Engine::extractParticleOperands(const QStringList& words) {
+    CompiledStatement* s = replayableStatement();
+    if (const ParticleExtraction* x = replayedExtraction(s, words)) {
+        ensureOperands();
+        objectOperand = x->objectOperand;
+        targetOperand = x->targetOperand;
+        meansOperand = x->meansOperand;
+        statementText = x->statementText;
+        return x->values;
+    }
+    return extractFresh(s, words);
+}
+
+QStringList Engine::extractFresh(CompiledStatement* s, const QStringList& words) {
+    ensureOperands();
     QStringList values = extractUncached(words);
     if (s && s->extractions.size() < 4) {
+        // Never moved once made: a pointer to one stands for the operand
+        // slots while the procedure it called runs.
+        s->extractions.reserve(4);
         s->extractions.push_back(
             {words, values, objectOperand, targetOperand, meansOperand, statementText, {}});
         lastExtraction_ = &s->extractions.back();

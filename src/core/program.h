@@ -85,6 +85,10 @@ struct CompiledStatement {
     QString beforeWo;  // "それ" when the verb names a procedure
     std::shared_ptr<const Procedure> procedure;
     bool namedByVerb = false;  // the verb is the procedure's name (WholeProcedure)
+    // The を operand a procedure call gave the procedure's variable, compiled
+    // (null for a list); kept while the operand is this very text.
+    QString namedOperand;
+    ExprPtr namedOperandExpr;
     // The first particle extraction of a run, with the operands it left.
     std::vector<ParticleExtraction> extractions;
     // What the statement's handler keeps (see Engine::statementData).

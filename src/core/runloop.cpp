@@ -300,6 +300,7 @@ void Engine::buildProcedureTable() {
             p.name = rest;
         }
         p.firstLine = i + 1;
+        p.nameId = variableId(p.name);
         for (const Parameter& param : p.parsed) p.particles << param.particle;
         const QString name = p.name;
         procedureTable.remove(name);
@@ -308,6 +309,7 @@ void Engine::buildProcedureTable() {
 }
 
 bool Engine::procedureCall(const QString& name, QObject* source) {
+    ensureOperands();
     const auto* found = procedureTable.find(name);
     if (!found) return false;
     // A shared copy: the procedure may change the table (参照) while it runs.
@@ -347,7 +349,8 @@ bool Engine::callProcedure(const std::shared_ptr<const Procedure>& procedure, QO
     if (!proc.parsed.empty()) {
         if (proc.malformed)
             reportError(QStringLiteral("引数の指定が正しくありません。"), kStyleWarning);
-        const QStringList operands = extractParticleOperands(proc.particles);
+        QStringList made;
+        const QStringList& operands = *extractCallOperands(proc.particles, made);
         // The operands of a compiled statement are compiled once with it.
         QVarLengthArray<ExprPtr, 4> compiled(static_cast<qsizetype>(proc.parsed.size()));
         if (const ParticleExtraction* x = lastExtraction_) {
@@ -371,17 +374,14 @@ bool Engine::callProcedure(const std::shared_ptr<const Procedure>& procedure, QO
     }
     // «5を倍»: the を operand is the variable of the procedure's name while
     // it runs.
-    const bool restoreNamed = named && !objectOperand.isEmpty();
+    const bool restoreNamed = named && !currentObjectOperand().isEmpty();
     int namedId = -1;
     std::optional<Value> rememberedNamed;
     Value namedValue;
     if (restoreNamed) {
-        namedId = variableId(proc.name);
+        namedId = proc.nameId >= 0 ? proc.nameId : variableId(proc.name);
         if (const Value* v = findVariable(namedId)) rememberedNamed = *v;
-        const bool list = objectOperand.contains(u',') || objectOperand.contains(u'、') ||
-                          objectOperand.contains(u'，');
-        namedValue =
-            list ? Value(evaluateList(objectOperand, true)) : evaluateToValue(objectOperand);
+        namedValue = namedOperandValue(currentObjectOperand());
     }
 
     // The operand slots and the run state are the caller's again afterwards.
@@ -389,6 +389,8 @@ bool Engine::callProcedure(const std::shared_ptr<const Procedure>& procedure, QO
     QString savedVerb = std::move(verb), savedObject = std::move(objectOperand),
             savedTarget = std::move(targetOperand), savedMeans = std::move(meansOperand),
             savedText = std::move(statementText);
+    const ParsedStatement* const savedPending = pendingOperands_;
+    const ParticleExtraction* const savedExtraction = pendingExtraction_;
     QObject* savedEvent = eventObject;
     QObject* savedCurrent = currentObject;
     const int savedCell = lineIndexProc;
@@ -415,7 +417,7 @@ bool Engine::callProcedure(const std::shared_ptr<const Procedure>& procedure, QO
     if (!stopRequested) lineIndexProc = savedCell;
     if (restoreNamed) {
         if (!rememberedNamed)
-            deleteVariable(proc.name);
+            deleteVariable(namedId);
         else
             assignVariable(namedId, std::move(*rememberedNamed));
     }
@@ -429,7 +431,25 @@ bool Engine::callProcedure(const std::shared_ptr<const Procedure>& procedure, QO
     targetOperand = std::move(savedTarget);
     meansOperand = std::move(savedMeans);
     statementText = std::move(savedText);
+    pendingOperands_ = savedPending;
+    pendingExtraction_ = savedExtraction;
     return true;
+}
+
+Value Engine::namedOperandValue(const QString& operand) {
+    CompiledStatement* const s = current_;
+    if (!s || s->namedOperand.constData() != operand.constData() ||
+        s->namedOperand.size() != operand.size()) {
+        const bool list =
+            operand.contains(u',') || operand.contains(u'、') || operand.contains(u'，');
+        if (!s) return list ? Value(evaluateList(operand, true)) : evaluateToValue(operand);
+        s->namedOperand = operand;
+        s->namedOperandExpr = list ? nullptr : compileExpression(*this, operand);
+    }
+    // Held here: evaluating may run procedures that refill the operand slots.
+    const ExprPtr expr = s->namedOperandExpr;
+    if (!expr) return Value(evaluateList(QString(s->namedOperand), true));
+    return evaluate(*this, *expr);
 }
 
 Engine::SavedProgram Engine::saveProgram() {

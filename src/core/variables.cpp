@@ -70,8 +70,11 @@ QString Engine::getVariable(const QString& name) const {
 }
 
 void Engine::deleteVariable(const QString& name) {
-    const int id = variableId(name);
-    if (id < static_cast<int>(globals_.size())) globals_[id] = GlobalSlot();
+    deleteVariable(variableId(name));
+}
+
+void Engine::deleteVariable(int id) {
+    if (id >= 0 && id < static_cast<int>(globals_.size())) globals_[id] = GlobalSlot();
 }
 
 namespace {
