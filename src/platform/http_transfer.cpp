@@ -1,6 +1,7 @@
 #include "platform/http_transfer.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 #include <stdio.h>
 #include <unistd.h>
 
@@ -12,6 +13,53 @@
 namespace vel {
 
 namespace {
+
+// libcurl is opened when the first transfer starts. Linked, it and its TLS,
+// Kerberos, LDAP and SSH libraries were loaded and relocated at every start
+// of every script, which cost more than the rest of the start together.
+struct CurlApi {
+    CURLcode (*globalInit)(long) = nullptr;
+    CURL* (*easyInit)() = nullptr;
+    CURLcode (*setopt)(CURL*, CURLoption, ...) = nullptr;
+    CURLcode (*perform)(CURL*) = nullptr;
+    CURLcode (*getinfo)(CURL*, CURLINFO, ...) = nullptr;
+    void (*cleanup)(CURL*) = nullptr;
+    const char* (*errorText)(CURLcode) = nullptr;
+    curl_slist* (*slistAppend)(curl_slist*, const char*) = nullptr;
+    void (*slistFreeAll)(curl_slist*) = nullptr;
+    QString missing;  // why the library could not be used
+};
+
+template <typename F>
+void resolve(void* library, const char* name, F& slot, QString& missing) {
+    slot = reinterpret_cast<F>(dlsym(library, name));
+    if (!slot && missing.isEmpty()) missing = QString::fromUtf8(name);
+}
+
+const CurlApi& curlApi() {
+    static const CurlApi api = [] {
+        CurlApi a;
+        // The library's soname, unchanged since its interface of 2006.
+        void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (!library) {
+            a.missing = QString::fromLocal8Bit(dlerror());
+            return a;
+        }
+        resolve(library, "curl_global_init", a.globalInit, a.missing);
+        resolve(library, "curl_easy_init", a.easyInit, a.missing);
+        resolve(library, "curl_easy_setopt", a.setopt, a.missing);
+        resolve(library, "curl_easy_perform", a.perform, a.missing);
+        resolve(library, "curl_easy_getinfo", a.getinfo, a.missing);
+        resolve(library, "curl_easy_cleanup", a.cleanup, a.missing);
+        resolve(library, "curl_easy_strerror", a.errorText, a.missing);
+        resolve(library, "curl_slist_append", a.slistAppend, a.missing);
+        resolve(library, "curl_slist_free_all", a.slistFreeAll, a.missing);
+        if (a.missing.isEmpty() && a.globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+            a.missing = QStringLiteral("curl_global_init");
+        return a;
+    }();
+    return api;
+}
 
 QString agent() {
     return QStringLiteral("velmora/0.952");
@@ -43,12 +91,12 @@ size_t header(char* data, size_t size, size_t count, void* user) {
 
 // TLS always verifies the peer and its host name, against the CA bundle the
 // environment names when it names one.
-void verifyPeers(CURL* c) {
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+void verifyPeers(const CurlApi& curl, CURL* c) {
+    curl.setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl.setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
     for (const char* name : {"CURL_CA_BUNDLE", "SSL_CERT_FILE"})
         if (const char* bundle = getenv(name); bundle && *bundle) {
-            curl_easy_setopt(c, CURLOPT_CAINFO, bundle);
+            curl.setopt(c, CURLOPT_CAINFO, bundle);
             break;
         }
 }
@@ -56,42 +104,43 @@ void verifyPeers(CURL* c) {
 // The settings every request shares: redirects within http and https, peer
 // and host name always verified, the environment's proxies and CA bundle,
 // a connect timeout and a floor under the speed.
-void configure(CURL* c, const QByteArray& url, HttpTransfer::Counters* counters, QString* type) {
-    curl_easy_setopt(c, CURLOPT_URL, url.constData());
+void configure(const CurlApi& curl, CURL* c, const QByteArray& url,
+               HttpTransfer::Counters* counters, QString* type) {
+    curl.setopt(c, CURLOPT_URL, url.constData());
     if (url.startsWith("ftp")) {
-        curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "ftp,ftps");
-        curl_easy_setopt(c, CURLOPT_FTP_USE_EPSV, 1L);
-        curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 30L);
-        curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, progress);
-        curl_easy_setopt(c, CURLOPT_XFERINFODATA, counters);
-        curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 60L);
+        curl.setopt(c, CURLOPT_PROTOCOLS_STR, "ftp,ftps");
+        curl.setopt(c, CURLOPT_FTP_USE_EPSV, 1L);
+        curl.setopt(c, CURLOPT_CONNECTTIMEOUT, 30L);
+        curl.setopt(c, CURLOPT_NOSIGNAL, 1L);
+        curl.setopt(c, CURLOPT_NOPROGRESS, 0L);
+        curl.setopt(c, CURLOPT_XFERINFOFUNCTION, progress);
+        curl.setopt(c, CURLOPT_XFERINFODATA, counters);
+        curl.setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl.setopt(c, CURLOPT_LOW_SPEED_TIME, 60L);
         if (url.startsWith("ftps")) {
             // Explicit TLS on the ordinary port, always verified.
-            curl_easy_setopt(c, CURLOPT_URL, ("ftp" + url.mid(4)).constData());
-            curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
-            verifyPeers(c);
+            curl.setopt(c, CURLOPT_URL, ("ftp" + url.mid(4)).constData());
+            curl.setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+            verifyPeers(curl, c);
         }
         (void)type;
         return;
     }
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    verifyPeers(c);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 30L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 60L);
-    curl_easy_setopt(c, CURLOPT_USERAGENT, agent().toUtf8().constData());
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, progress);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, counters);
-    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, header);
-    curl_easy_setopt(c, CURLOPT_HEADERDATA, type);
+    curl.setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    curl.setopt(c, CURLOPT_MAXREDIRS, 10L);
+    curl.setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl.setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    verifyPeers(curl, c);
+    curl.setopt(c, CURLOPT_CONNECTTIMEOUT, 30L);
+    curl.setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl.setopt(c, CURLOPT_LOW_SPEED_TIME, 60L);
+    curl.setopt(c, CURLOPT_USERAGENT, agent().toUtf8().constData());
+    curl.setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl.setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl.setopt(c, CURLOPT_XFERINFOFUNCTION, progress);
+    curl.setopt(c, CURLOPT_XFERINFODATA, counters);
+    curl.setopt(c, CURLOPT_HEADERFUNCTION, header);
+    curl.setopt(c, CURLOPT_HEADERDATA, type);
 }
 
 }  // namespace
@@ -100,8 +149,8 @@ HttpTransfer::HttpTransfer(const QString& url, const QString& targetFile)
     : HttpTransfer(TransferRequest{url.toUtf8(), targetFile, QString(), QString(), QString()}) {}
 
 HttpTransfer::HttpTransfer(const TransferRequest& request) {
-    static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    (void)ready;
+    // Opened here, on the statement's thread, before the worker needs it.
+    (void)curlApi();
     worker_ = std::thread(&HttpTransfer::run, this, request);
 }
 
@@ -119,7 +168,8 @@ void HttpTransfer::run(TransferRequest request) {
     const QByteArray& url = request.url;
     const QString& target = request.targetFile;
     HttpResult r;
-    CURL* c = curl_easy_init();
+    const CurlApi& curl = curlApi();
+    CURL* c = curl.missing.isEmpty() ? curl.easyInit() : nullptr;
     FILE* out = nullptr;
     FILE* upload = nullptr;
     QByteArray temp;
@@ -132,43 +182,43 @@ void HttpTransfer::run(TransferRequest request) {
         if (out) setvbuf(out, nullptr, _IOFBF, 1 << 20);
     }
     if (!c || (!target.isEmpty() && !out)) {
-        r.error =
-            !c ? QStringLiteral("no transfer library") : QString::fromLocal8Bit(strerror(errno));
+        r.error = !c ? QStringLiteral("no transfer library: ") + curl.missing
+                     : QString::fromLocal8Bit(strerror(errno));
     } else {
         char message[CURL_ERROR_SIZE] = {};
-        configure(c, url, &counters_, &r.contentType);
-        curl_easy_setopt(c, CURLOPT_ERRORBUFFER, message);
-        curl_easy_setopt(c, CURLOPT_HTTPHEADER, nullptr);
-        struct curl_slist* headers = curl_slist_append(nullptr, "Cache-Control: no-cache");
-        curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
+        configure(curl, c, url, &counters_, &r.contentType);
+        curl.setopt(c, CURLOPT_ERRORBUFFER, message);
+        curl.setopt(c, CURLOPT_HTTPHEADER, nullptr);
+        struct curl_slist* headers = curl.slistAppend(nullptr, "Cache-Control: no-cache");
+        curl.setopt(c, CURLOPT_HTTPHEADER, headers);
         if (!request.user.isEmpty() || !request.password.isEmpty()) {
-            curl_easy_setopt(c, CURLOPT_USERNAME, request.user.toUtf8().constData());
-            curl_easy_setopt(c, CURLOPT_PASSWORD, request.password.toUtf8().constData());
+            curl.setopt(c, CURLOPT_USERNAME, request.user.toUtf8().constData());
+            curl.setopt(c, CURLOPT_PASSWORD, request.password.toUtf8().constData());
         }
         if (!request.uploadFile.isEmpty()) {
             upload = fopen(QFile::encodeName(request.uploadFile).constData(), "rb");
-            curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
-            curl_easy_setopt(c, CURLOPT_READDATA, upload);
+            curl.setopt(c, CURLOPT_UPLOAD, 1L);
+            curl.setopt(c, CURLOPT_READDATA, upload);
         }
         if (out) {
-            curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, toFile);
-            curl_easy_setopt(c, CURLOPT_WRITEDATA, out);
+            curl.setopt(c, CURLOPT_WRITEFUNCTION, toFile);
+            curl.setopt(c, CURLOPT_WRITEDATA, out);
         } else {
-            curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, toMemory);
-            curl_easy_setopt(c, CURLOPT_WRITEDATA, &r.body);
+            curl.setopt(c, CURLOPT_WRITEFUNCTION, toMemory);
+            curl.setopt(c, CURLOPT_WRITEDATA, &r.body);
         }
         const CURLcode code =
-            request.uploadFile.isEmpty() || upload ? curl_easy_perform(c) : CURLE_READ_ERROR;
+            request.uploadFile.isEmpty() || upload ? curl.perform(c) : CURLE_READ_ERROR;
         r.connected = code != CURLE_COULDNT_CONNECT && code != CURLE_COULDNT_RESOLVE_HOST &&
                       code != CURLE_LOGIN_DENIED && code != CURLE_URL_MALFORMAT &&
                       code != CURLE_OPERATION_TIMEDOUT && code != CURLE_USE_SSL_FAILED &&
                       code != CURLE_PEER_FAILED_VERIFICATION &&
                       code != CURLE_FTP_WEIRD_SERVER_REPLY;
-        curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &r.status);
-        curl_slist_free_all(headers);
+        curl.getinfo(c, CURLINFO_RESPONSE_CODE, &r.status);
+        curl.slistFreeAll(headers);
         r.ok = code == CURLE_OK && r.status < 400;
         if (code != CURLE_OK)
-            r.error = QString::fromUtf8(*message ? message : curl_easy_strerror(code));
+            r.error = QString::fromUtf8(*message ? message : curl.errorText(code));
         else if (r.status >= 400)
             r.error = QStringLiteral("HTTP %1").arg(r.status);
     }
@@ -185,7 +235,7 @@ void HttpTransfer::run(TransferRequest request) {
         if (!r.ok) unlink(temp.constData());
     }
     if (upload) fclose(upload);
-    if (c) curl_easy_cleanup(c);
+    if (c) curl.cleanup(c);
     std::lock_guard<std::mutex> lock(mutex_);
     result_ = std::move(r);
     done_ = true;
