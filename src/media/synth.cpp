@@ -8,6 +8,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include "media/fluid_api.h"
 #include "media/midi_file.h"
 
 namespace vel::media {
@@ -61,25 +62,25 @@ void sendToSynth(fluid_synth_t* synth, const unsigned char* b, int length) {
     const int d1 = length > 1 ? b[1] : 0, d2 = length > 2 ? b[2] : 0;
     switch (b[0] & 0xf0) {
         case 0x80:
-            fluid_synth_noteoff(synth, channel, d1);
+            fluid().fluid_synth_noteoff(synth, channel, d1);
             break;
         case 0x90:
-            fluid_synth_noteon(synth, channel, d1, d2);
+            fluid().fluid_synth_noteon(synth, channel, d1, d2);
             break;
         case 0xa0:
-            fluid_synth_key_pressure(synth, channel, d1, d2);
+            fluid().fluid_synth_key_pressure(synth, channel, d1, d2);
             break;
         case 0xb0:
-            fluid_synth_cc(synth, channel, d1, d2);
+            fluid().fluid_synth_cc(synth, channel, d1, d2);
             break;
         case 0xc0:
-            fluid_synth_program_change(synth, channel, d1);
+            fluid().fluid_synth_program_change(synth, channel, d1);
             break;
         case 0xd0:
-            fluid_synth_channel_pressure(synth, channel, d1);
+            fluid().fluid_synth_channel_pressure(synth, channel, d1);
             break;
         case 0xe0:
-            fluid_synth_pitch_bend(synth, channel, d1 | (d2 << 7));
+            fluid().fluid_synth_pitch_bend(synth, channel, d1 | (d2 << 7));
             break;
         default:
             break;
@@ -98,14 +99,20 @@ bool Synth::open(const char* kind, QString* error) {
             *error = QStringLiteral("General MIDIのサウンドフォントが見つかりません。\r\n") + font;
         return false;
     }
-    settings_ = new_fluid_settings();
+    if (!fluid().missing.isEmpty()) {
+        if (error)
+            *error =
+                QStringLiteral("MIDIを鳴らすライブラリが読み込めません。\r\n") + fluid().missing;
+        return false;
+    }
+    settings_ = fluid().new_fluid_settings();
     // Samples load when a preset first needs them: the large General MIDI font
     // then opens in a fraction of the time.
-    fluid_settings_setint(settings_, "synth.dynamic-sample-loading", 1);
-    fluid_settings_setnum(settings_, "synth.sample-rate", rate_);
-    fluid_settings_setint(settings_, "synth.cpu-cores", 1);
-    synth_ = new_fluid_synth(settings_);
-    if (!synth_ || fluid_synth_sfload(synth_, QFile::encodeName(font).constData(), 1) < 0) {
+    fluid().fluid_settings_setint(settings_, "synth.dynamic-sample-loading", 1);
+    fluid().fluid_settings_setnum(settings_, "synth.sample-rate", rate_);
+    fluid().fluid_settings_setint(settings_, "synth.cpu-cores", 1);
+    synth_ = fluid().new_fluid_synth(settings_);
+    if (!synth_ || fluid().fluid_synth_sfload(synth_, QFile::encodeName(font).constData(), 1) < 0) {
         if (error)
             *error = QStringLiteral("General MIDIのサウンドフォントが見つかりません。\r\n") + font;
         close();
@@ -135,8 +142,8 @@ void Synth::close() {
     output_.close();
     source_ = nullptr;
     std::lock_guard lock(mutex_);
-    if (synth_) delete_fluid_synth(synth_);
-    if (settings_) delete_fluid_settings(settings_);
+    if (synth_) fluid().delete_fluid_synth(synth_);
+    if (settings_) fluid().delete_fluid_settings(settings_);
     synth_ = nullptr;
     settings_ = nullptr;
 }
@@ -152,7 +159,8 @@ void Synth::render() {
     gst_buffer_map(buffer, &map, GST_MAP_WRITE);
     {
         std::lock_guard lock(mutex_);
-        if (synth_) fluid_synth_write_s16(synth_, kBlockFrames, map.data, 0, 2, map.data, 1, 2);
+        if (synth_)
+            fluid().fluid_synth_write_s16(synth_, kBlockFrames, map.data, 0, 2, map.data, 1, 2);
     }
     gst_buffer_unmap(buffer, &map);
     GST_BUFFER_PTS(buffer) = gst_util_uint64_scale(frames_, GST_SECOND, rate_);
