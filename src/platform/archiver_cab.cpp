@@ -4,6 +4,7 @@
 #include <libgcab.h>
 // clang-format on
 
+#include <dlfcn.h>
 #include <stdio.h>
 
 #include <QFile>
@@ -16,6 +17,49 @@ namespace vel {
 
 namespace {
 
+// libgcab is opened when a script first writes a CAB archive, not at every
+// start of every script; the GIO files and streams it writes through come
+// with it.
+#define VEL_GCAB_FUNCTIONS(X)    \
+    X(gcab_cabinet_new)          \
+    X(gcab_cabinet_add_folder)   \
+    X(gcab_cabinet_write_simple) \
+    X(gcab_folder_new)           \
+    X(gcab_folder_add_file)      \
+    X(gcab_file_new_with_file)   \
+    X(gcab_file_get_size)        \
+    X(g_file_new_for_path)       \
+    X(g_file_create)             \
+    X(g_output_stream_close)     \
+    X(g_cancellable_new)         \
+    X(g_cancellable_cancel)      \
+    X(g_cancellable_is_cancelled)
+
+struct GcabApi {
+#define VEL_GCAB_SLOT(name) decltype(&::name) name = nullptr;
+    VEL_GCAB_FUNCTIONS(VEL_GCAB_SLOT)
+#undef VEL_GCAB_SLOT
+    QString missing;  // why the library cannot be used; empty when it can
+};
+
+const GcabApi& gcab() {
+    static const GcabApi api = [] {
+        GcabApi a;
+        void* library = dlopen("libgcab-1.0.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!library) {
+            a.missing = QString::fromLocal8Bit(dlerror());
+            return a;
+        }
+#define VEL_GCAB_RESOLVE(name)                                          \
+    a.name = reinterpret_cast<decltype(a.name)>(dlsym(library, #name)); \
+    if (!a.name && a.missing.isEmpty()) a.missing = QStringLiteral(#name);
+        VEL_GCAB_FUNCTIONS(VEL_GCAB_RESOLVE)
+#undef VEL_GCAB_RESOLVE
+        return a;
+    }();
+    return api;
+}
+
 // Written file by file: the progress counts each file once it is in.
 struct CabProgress {
     ArchiveProgress progress;
@@ -24,7 +68,8 @@ struct CabProgress {
 
 gboolean fileWritten(GCabFile* file, gpointer data) {
     auto* p = static_cast<CabProgress*>(data);
-    if (!p->progress.add(gcab_file_get_size(file))) g_cancellable_cancel(p->cancellable);
+    if (!p->progress.add(gcab().gcab_file_get_size(file)))
+        gcab().g_cancellable_cancel(p->cancellable);
     return TRUE;
 }
 
@@ -32,9 +77,15 @@ gboolean fileWritten(GCabFile* file, gpointer data) {
 
 ArchiveResult writeCab(const ArchiveRequest& request) {
     ArchiveResult r;
+    if (!gcab().missing.isEmpty()) {
+        r.ok = false;
+        r.code = ELIBACC;
+        r.problem = QStringLiteral("libgcab: ") + gcab().missing;
+        return r;
+    }
     const ArchiveContents contents(request, &r);
-    GCabCabinet* cab = gcab_cabinet_new();
-    GCabFolder* folder = gcab_folder_new(GCAB_COMPRESSION_MSZIP);
+    GCabCabinet* cab = gcab().gcab_cabinet_new();
+    GCabFolder* folder = gcab().gcab_folder_new(GCAB_COMPRESSION_MSZIP);
     GError* error = nullptr;
     for (const ArchiveSource& s : contents.sources()) {
         if (!r.ok) break;
@@ -48,28 +99,31 @@ ArchiveResult writeCab(const ArchiveRequest& request) {
             r.problem = s.path + QStringLiteral(": ") + QString::fromLocal8Bit(strerror(r.code));
             break;
         }
-        GFile* file = g_file_new_for_path(QFile::encodeName(s.path).constData());
+        GFile* file = gcab().g_file_new_for_path(QFile::encodeName(s.path).constData());
         // Cabinets keep "\" between folder names.
-        GCabFile* entry = gcab_file_new_with_file(
+        GCabFile* entry = gcab().gcab_file_new_with_file(
             QString(s.name).replace(u'/', u'\\').toUtf8().constData(), file);
-        gcab_folder_add_file(folder, entry, FALSE, nullptr, nullptr);
+        gcab().gcab_folder_add_file(folder, entry, FALSE, nullptr, nullptr);
         g_object_unref(entry);
         g_object_unref(file);
     }
     const QString temp = temporaryArchiveName(request.archive);
-    if (r.ok && !gcab_cabinet_add_folder(cab, folder, &error)) {
+    if (r.ok && !gcab().gcab_cabinet_add_folder(cab, folder, &error)) {
         r.ok = false;
         r.problem = QString::fromUtf8(error->message);
     }
-    GCancellable* cancellable = g_cancellable_new();
+    GCancellable* cancellable = gcab().g_cancellable_new();
     CabProgress state{{request.progress, 0, totalSize(contents.sources())}, cancellable};
     if (r.ok) {
-        GFile* out = g_file_new_for_path(QFile::encodeName(temp).constData());
-        GFileOutputStream* stream = g_file_create(out, G_FILE_CREATE_PRIVATE, nullptr, &error);
+        GFile* out = gcab().g_file_new_for_path(QFile::encodeName(temp).constData());
+        GFileOutputStream* stream =
+            gcab().g_file_create(out, G_FILE_CREATE_PRIVATE, nullptr, &error);
         if (!stream ||
-            !gcab_cabinet_write_simple(cab, G_OUTPUT_STREAM(stream), fileWritten, &state,
-                                       cancellable, &error) ||
-            !g_output_stream_close(G_OUTPUT_STREAM(stream), nullptr, &error)) {
+            // A GFileOutputStream begins with the GOutputStream it extends.
+            !gcab().gcab_cabinet_write_simple(cab, reinterpret_cast<GOutputStream*>(stream),
+                                              fileWritten, &state, cancellable, &error) ||
+            !gcab().g_output_stream_close(reinterpret_cast<GOutputStream*>(stream), nullptr,
+                                          &error)) {
             r.ok = false;
             r.code = error ? error->code : 0;
             r.problem = error ? QString::fromUtf8(error->message) : QStringLiteral("cannot write");
@@ -80,7 +134,7 @@ ArchiveResult writeCab(const ArchiveRequest& request) {
     if (error) g_error_free(error);
     g_object_unref(folder);
     g_object_unref(cab);
-    if (g_cancellable_is_cancelled(cancellable)) {
+    if (gcab().g_cancellable_is_cancelled(cancellable)) {
         r = ArchiveResult();
         failCancelled(&r);
     }
