@@ -1,6 +1,8 @@
 // Video through QMediaPlayer on the GStreamer backend. Its sound plays only on
 // the desktop's output; with a null or file output picture and position still run.
-#include "media/mci/video_device.h"
+// Built as a plugin: Qt Multimedia's libraries load when a script first opens
+// a video, not at every start.
+#include "media/mci/video/video_device.h"
 
 #include <QApplication>
 #include <QAudioOutput>
@@ -10,8 +12,6 @@
 #include <QMediaPlayer>
 #include <QTimer>
 #include <QVideoWidget>
-
-#include "media/audio_output.h"
 
 namespace vel::media::mci {
 
@@ -27,7 +27,7 @@ QWidget* widgetWithHandle(qint64 handle) {
 
 }  // namespace
 
-VideoDevice::VideoDevice() = default;
+VideoDevice::VideoDevice(bool withAudio) : withAudio_(withAudio) {}
 
 VideoDevice::~VideoDevice() {
     if (player_) player_->stop();
@@ -38,9 +38,8 @@ VideoDevice::~VideoDevice() {
 int VideoDevice::open(const OpenRequest& request, QString* detail) {
     (void)detail;
     if (!QFileInfo::exists(request.element)) return kFileNotFound;
-    ensureGstreamer();
     player_ = std::make_unique<QMediaPlayer>();
-    if (audioSetting().mode == AudioMode::Auto) {
+    if (withAudio_) {
         audio_ = std::make_unique<QAudioOutput>();
         player_->setAudioOutput(audio_.get());
     }
@@ -140,3 +139,9 @@ void VideoDevice::setLooping(bool on) {
 }
 
 }  // namespace vel::media::mci
+
+// The plugin's entry point. GStreamer is set up by the caller, which also
+// knows whether sound goes to the desktop (`withAudio`) or nowhere.
+extern "C" Q_DECL_EXPORT vel::media::mci::Device* velmoraMakeVideoDevice(bool withAudio) {
+    return new vel::media::mci::VideoDevice(withAudio);
+}

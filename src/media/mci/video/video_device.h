@@ -16,7 +16,7 @@ namespace vel::media::mci {
 
 class VideoDevice : public Device {
   public:
-    VideoDevice();
+    explicit VideoDevice(bool withAudio);
     ~VideoDevice() override;
     int open(const OpenRequest& request, QString* detail) override;
     void play(qint64 fromMs, std::optional<qint64> toMs) override;
@@ -40,6 +40,7 @@ class VideoDevice : public Device {
     QString title_;
     enum class State { Stopped, Playing, Paused } state_ = State::Stopped;
     std::optional<qint64> toMs_;
+    bool withAudio_ = false;
 };
 
 }  // namespace vel::media::mci
