@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <algorithm>
 #include <cstdio>
 
 #include "core/engine.h"
@@ -24,4 +25,18 @@ class QuietHost : public vel::UiHost {
 // Milliseconds since the timer started.
 inline double ms(const QElapsedTimer& t) {
     return t.nsecsElapsed() / 1e6;
+}
+
+// The mean time of `count` reads of a phrase, in microseconds: the best of
+// five rounds after `warmUp` reads, as the machine is shared.
+inline double meanReadMicros(vel::Engine& engine, const QString& phrase, int count, int warmUp) {
+    for (int i = 0; i < warmUp; ++i) engine.evaluateValue(phrase);
+    double best = 1e9;
+    for (int round = 0; round < 5; ++round) {
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; i < count; ++i) engine.evaluateValue(phrase);
+        best = std::min(best, t.nsecsElapsed() / 1e3 / count);
+    }
+    return best;
 }

@@ -81,19 +81,7 @@ struct Velmora {
         engine.runComnd(statement);
         return ms(t);
     }
-    // The mean time of 1,000 reads of a phrase, in microseconds: the best of
-    // five rounds after a warm-up, as the machine is shared.
-    double lookups(const QString& phrase) {
-        for (int i = 0; i < 100; ++i) engine.evaluateValue(phrase);
-        double best = 1e9;
-        for (int round = 0; round < 5; ++round) {
-            QElapsedTimer t;
-            t.start();
-            for (int i = 0; i < 1000; ++i) engine.evaluateValue(phrase);
-            best = std::min(best, t.nsecsElapsed() / 1e3 / 1000);
-        }
-        return best;
-    }
+    double lookups(const QString& phrase) { return meanReadMicros(engine, phrase, 1000, 100); }
 };
 
 // A 1,000 × 20 grid filled through "一覧" and read back, and 1,000 line adds,

@@ -64,19 +64,7 @@ struct Velmora {
         engine.run(script, vel::Engine::accessNumberOfToday(), QString(), true);
         return ms(t);
     }
-    // The mean time of 10,000 reads of a phrase, in microseconds: the best of
-    // five rounds after a warm-up, as the machine is shared.
-    double reads(const QString& phrase) {
-        for (int i = 0; i < 500; ++i) engine.evaluateValue(phrase);
-        double best = 1e9;
-        for (int round = 0; round < 5; ++round) {
-            QElapsedTimer t;
-            t.start();
-            for (int i = 0; i < 10000; ++i) engine.evaluateValue(phrase);
-            best = std::min(best, t.nsecsElapsed() / 1e3 / 10000);
-        }
-        return best;
-    }
+    double reads(const QString& phrase) { return meanReadMicros(engine, phrase, 10000, 500); }
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 // handler or procedure its verb resolves to. The resolution is made once and
 // kept while the vocabulary, the aliases and the procedures stay as they were.
 #include <new>
+#include <utility>
 
 #include "core/engine.h"
 #include "core/program.h"
@@ -42,10 +43,7 @@ Flow Engine::runStatements(const StatementList& list) {
 Flow Engine::runStatement(CompiledStatement& s) {
     // Copying the operands costs more than running a simple statement: they
     // are copied only when something reads them.
-    const ParsedStatement* const outerPending = pendingOperands_;
-    const ParticleExtraction* const outerExtraction = pendingExtraction_;
-    pendingOperands_ = &s.parsed;
-    pendingExtraction_ = nullptr;
+    const PendingOperands outerPending = std::exchange(pending_, {&s.parsed, nullptr});
     CompiledStatement* const outer = current_;
     const int outerExtractions = extractions_;
     current_ = &s;
@@ -80,8 +78,7 @@ Flow Engine::runStatement(CompiledStatement& s) {
     if (afterStatement_) afterStatement_(*this);
     // The slots of an enclosing statement that never filled them stand for it
     // again; this statement's parsed form may not outlive its run.
-    pendingOperands_ = outerPending;
-    pendingExtraction_ = outerExtraction;
+    pending_ = outerPending;
     return f;
 }
 
@@ -210,10 +207,12 @@ Flow Engine::dispatch(CompiledStatement& s) {
             foundWord = contained->name;
             found = true;
         }
-        if (!found) ensureOperands();
-        if (!found && objects_->offerBrowserCommand(objectOperand, word)) {
-            s.resolvedVocabulary = -1;  // asked again next time
-            return stopRequested ? Flow{FlowKind::Stop} : Flow{};
+        if (!found) {
+            ensureOperands();
+            if (objects_->offerBrowserCommand(objectOperand, word)) {
+                s.resolvedVocabulary = -1;  // asked again next time
+                return stopRequested ? Flow{FlowKind::Stop} : Flow{};
+            }
         }
     }
     if (handler) {

@@ -59,9 +59,7 @@ qint32 Engine::accessNumberOfToday() {
 }
 
 QString Engine::plainStatementText() const {
-    QString t = !pendingOperands_    ? statementText
-                : pendingExtraction_ ? pendingExtraction_->statementText
-                                     : pendingOperands_->statementText;
+    QString t = currentStatementText();
     t.remove(QChar(3));
     return t;
 }

@@ -284,7 +284,7 @@ class Engine {
     // and conditions that only compute never need them.
     QString verb, objectOperand, targetOperand, meansOperand, statementText;
     void ensureOperands() {
-        if (pendingOperands_) materializeOperands();
+        if (pending_.parsed) materializeOperands();
     }
     QString lastResult;  // "それ"
 
@@ -388,17 +388,27 @@ class Engine {
     Flow dispatch(CompiledStatement& s);
     Flow callHandler(StatementHandler handler);
     void applyParsed(const ParsedStatement& p);
-    // The statement whose operands the slots stand for but do not hold yet;
-    // only ever one whose run is still on the stack.
-    const ParsedStatement* pendingOperands_ = nullptr;
-    // A replayed particle extraction laid over it.
-    const ParticleExtraction* pendingExtraction_ = nullptr;
+    // What the slots stand for but do not hold yet: a statement whose run is
+    // still on the stack, and the particle extraction replayed over it.
+    struct PendingOperands {
+        const ParsedStatement* parsed = nullptr;
+        const ParticleExtraction* extraction = nullptr;
+    };
+    PendingOperands pending_;
     void materializeOperands();
-    // The を operand as the slots stand for it, filled or not.
+    // Copies an extraction's operands into the slots.
+    void applyExtraction(const ParticleExtraction& x);
+    // The を operand and the statement text as the slots stand for them,
+    // filled or not.
     const QString& currentObjectOperand() const {
-        if (!pendingOperands_) return objectOperand;
-        return pendingExtraction_ ? pendingExtraction_->objectOperand
-                                  : pendingOperands_->objectOperand;
+        if (!pending_.parsed) return objectOperand;
+        return pending_.extraction ? pending_.extraction->objectOperand
+                                   : pending_.parsed->objectOperand;
+    }
+    const QString& currentStatementText() const {
+        if (!pending_.parsed) return statementText;
+        return pending_.extraction ? pending_.extraction->statementText
+                                   : pending_.parsed->statementText;
     }
     CompiledStatement* replayableStatement();
     const ParticleExtraction* replayedExtraction(CompiledStatement* s, const QStringList& words);

@@ -1,6 +1,7 @@
 // The block form of "もし": the walk over its lines with the clause lines
 // «他なら», «でないなら» and «他でもし», found once when the program was shaped.
 #include <algorithm>
+#include <utility>
 
 #include "core/engine.h"
 #include "core/program.h"
@@ -55,19 +56,14 @@ Flow Engine::runIfBlock(bool result) {
             CompiledStatement& s = *compiledLine(i)->statements.front();
             const CompiledIf& form = *s.ifLine;
             // The slots stand for this line while its condition is read.
-            const ParsedStatement* const before = pendingOperands_;
-            const ParticleExtraction* const beforeExtraction = pendingExtraction_;
-            pendingOperands_ = &s.parsed;
-            pendingExtraction_ = nullptr;
+            const PendingOperands before = std::exchange(pending_, {&s.parsed, nullptr});
             if (form.form.error) {
                 reportError(form.form.error, kStyleWarning);
-                pendingOperands_ = before;
-                pendingExtraction_ = beforeExtraction;
+                pending_ = before;
                 break;
             }
             bool held = ifConditionHolds(form);
-            pendingOperands_ = before;
-            pendingExtraction_ = beforeExtraction;
+            pending_ = before;
             if (stopRequested) return {FlowKind::Stop};
             if (!form.form.whenTrue.isEmpty() || !form.form.whenFalse.isEmpty()) {
                 f = runStatements(held ? form.whenTrue : form.whenFalse);

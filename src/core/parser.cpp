@@ -126,19 +126,20 @@ int Engine::parse(const QString& text) {
 }
 
 void Engine::materializeOperands() {
-    const ParticleExtraction* x = pendingExtraction_;
-    applyParsed(*pendingOperands_);
-    if (x) {
-        objectOperand = x->objectOperand;
-        targetOperand = x->targetOperand;
-        meansOperand = x->meansOperand;
-        statementText = x->statementText;
-    }
+    const PendingOperands p = pending_;
+    applyParsed(*p.parsed);
+    if (p.extraction) applyExtraction(*p.extraction);
+}
+
+void Engine::applyExtraction(const ParticleExtraction& x) {
+    objectOperand = x.objectOperand;
+    targetOperand = x.targetOperand;
+    meansOperand = x.meansOperand;
+    statementText = x.statementText;
 }
 
 void Engine::applyParsed(const ParsedStatement& p) {
-    pendingOperands_ = nullptr;
-    pendingExtraction_ = nullptr;
+    pending_ = {};
     verb = p.verb;
     objectOperand = p.objectOperand;
     targetOperand = p.targetOperand;
@@ -151,8 +152,8 @@ CompiledStatement* Engine::replayableStatement() {
     // alone: it is made once and replayed.
     if (extractions_++ != 0 || !current_) return nullptr;
     const bool untouched =
-        pendingOperands_ ? pendingOperands_ == &current_->parsed && !pendingExtraction_
-                         : current_->parsed.statementText.constData() == statementText.constData();
+        pending_.parsed ? pending_.parsed == &current_->parsed && !pending_.extraction
+                        : current_->parsed.statementText.constData() == statementText.constData();
     return untouched ? current_ : nullptr;
 }
 
@@ -169,14 +170,10 @@ const QStringList* Engine::extractCallOperands(const QStringList& words, QString
     CompiledStatement* s = replayableStatement();
     if (const ParticleExtraction* x = replayedExtraction(s, words)) {
         // The slots stand for the extraction until something reads them.
-        if (pendingOperands_) {
-            pendingExtraction_ = x;
-        } else {
-            objectOperand = x->objectOperand;
-            targetOperand = x->targetOperand;
-            meansOperand = x->meansOperand;
-            statementText = x->statementText;
-        }
+        if (pending_.parsed)
+            pending_.extraction = x;
+        else
+            applyExtraction(*x);
         return &x->values;
     }
     made = extractFresh(s, words);
@@ -187,10 +184,7 @@ QStringList Engine::extractParticleOperands(const QStringList& words) {
     CompiledStatement* s = replayableStatement();
     if (const ParticleExtraction* x = replayedExtraction(s, words)) {
         ensureOperands();
-        objectOperand = x->objectOperand;
-        targetOperand = x->targetOperand;
-        meansOperand = x->meansOperand;
-        statementText = x->statementText;
+        applyExtraction(*x);
         return x->values;
     }
     return extractFresh(s, words);

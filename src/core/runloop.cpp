@@ -379,7 +379,7 @@ bool Engine::callProcedure(const std::shared_ptr<const Procedure>& procedure, QO
     std::optional<Value> rememberedNamed;
     Value namedValue;
     if (restoreNamed) {
-        namedId = proc.nameId >= 0 ? proc.nameId : variableId(proc.name);
+        namedId = proc.nameId;
         if (const Value* v = findVariable(namedId)) rememberedNamed = *v;
         namedValue = namedOperandValue(currentObjectOperand());
     }
@@ -389,8 +389,7 @@ bool Engine::callProcedure(const std::shared_ptr<const Procedure>& procedure, QO
     QString savedVerb = std::move(verb), savedObject = std::move(objectOperand),
             savedTarget = std::move(targetOperand), savedMeans = std::move(meansOperand),
             savedText = std::move(statementText);
-    const ParsedStatement* const savedPending = pendingOperands_;
-    const ParticleExtraction* const savedExtraction = pendingExtraction_;
+    const PendingOperands savedPending = pending_;
     QObject* savedEvent = eventObject;
     QObject* savedCurrent = currentObject;
     const int savedCell = lineIndexProc;
@@ -431,8 +430,7 @@ bool Engine::callProcedure(const std::shared_ptr<const Procedure>& procedure, QO
     targetOperand = std::move(savedTarget);
     meansOperand = std::move(savedMeans);
     statementText = std::move(savedText);
-    pendingOperands_ = savedPending;
-    pendingExtraction_ = savedExtraction;
+    pending_ = savedPending;
     return true;
 }
 

@@ -1,6 +1,6 @@
 #include "media/fluid_api.h"
 
-#include <dlfcn.h>
+#include "platform/lazy_library.h"
 
 namespace vel::media {
 
@@ -8,16 +8,11 @@ const FluidApi& fluid() {
     static const FluidApi api = [] {
         FluidApi a;
         // The soname of FluidSynth 2.2 and later.
-        void* library = dlopen("libfluidsynth.so.3", RTLD_NOW | RTLD_LOCAL);
-        if (!library) {
-            a.missing = QString::fromLocal8Bit(dlerror());
-            return a;
-        }
-#define VEL_FLUID_RESOLVE(name)                                         \
-    a.name = reinterpret_cast<decltype(a.name)>(dlsym(library, #name)); \
-    if (!a.name && a.missing.isEmpty()) a.missing = QStringLiteral(#name);
+        LazyLibrary library("libfluidsynth.so.3");
+#define VEL_FLUID_RESOLVE(name) library.resolve(#name, a.name);
         VEL_FLUID_FUNCTIONS(VEL_FLUID_RESOLVE)
 #undef VEL_FLUID_RESOLVE
+        a.missing = library.missing();
         return a;
     }();
     return api;

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "media/audio_output.h"
+#include "media/play_state.h"
 
 namespace vel::media {
 
@@ -23,7 +24,7 @@ struct AudioEffects {
 
 class GstPlayer {
   public:
-    enum class State { Stopped, Playing, Paused };
+    using State = PlayState;
 
     GstPlayer() = default;
     ~GstPlayer();

@@ -4,7 +4,6 @@
 #include <libgcab.h>
 // clang-format on
 
-#include <dlfcn.h>
 #include <stdio.h>
 
 #include <QFile>
@@ -12,6 +11,7 @@
 
 #include "core/textops.h"
 #include "platform/archiver.h"
+#include "platform/lazy_library.h"
 
 namespace vel {
 
@@ -45,16 +45,11 @@ struct GcabApi {
 const GcabApi& gcab() {
     static const GcabApi api = [] {
         GcabApi a;
-        void* library = dlopen("libgcab-1.0.so.0", RTLD_NOW | RTLD_LOCAL);
-        if (!library) {
-            a.missing = QString::fromLocal8Bit(dlerror());
-            return a;
-        }
-#define VEL_GCAB_RESOLVE(name)                                          \
-    a.name = reinterpret_cast<decltype(a.name)>(dlsym(library, #name)); \
-    if (!a.name && a.missing.isEmpty()) a.missing = QStringLiteral(#name);
+        LazyLibrary library("libgcab-1.0.so.0");
+#define VEL_GCAB_RESOLVE(name) library.resolve(#name, a.name);
         VEL_GCAB_FUNCTIONS(VEL_GCAB_RESOLVE)
 #undef VEL_GCAB_RESOLVE
+        a.missing = library.missing();
         return a;
     }();
     return api;

@@ -1,7 +1,6 @@
 #include "platform/http_transfer.h"
 
 #include <curl/curl.h>
-#include <dlfcn.h>
 #include <stdio.h>
 #include <unistd.h>
 
@@ -10,13 +9,15 @@
 #include <QRandomGenerator>
 #include <chrono>
 
+#include "platform/lazy_library.h"
+
 namespace vel {
 
 namespace {
 
-// libcurl is opened when the first transfer starts. Linked, it and its TLS,
-// Kerberos, LDAP and SSH libraries were loaded and relocated at every start
-// of every script, which cost more than the rest of the start together.
+// libcurl is opened when the first transfer starts: linked, it and its TLS,
+// Kerberos, LDAP and SSH libraries cost more at every start than the rest of
+// the start together.
 struct CurlApi {
     CURLcode (*globalInit)(long) = nullptr;
     CURL* (*easyInit)() = nullptr;
@@ -30,30 +31,23 @@ struct CurlApi {
     QString missing;  // why the library could not be used
 };
 
-template <typename F>
-void resolve(void* library, const char* name, F& slot, QString& missing) {
-    slot = reinterpret_cast<F>(dlsym(library, name));
-    if (!slot && missing.isEmpty()) missing = QString::fromUtf8(name);
-}
-
 const CurlApi& curlApi() {
     static const CurlApi api = [] {
         CurlApi a;
-        // The library's soname, unchanged since its interface of 2006.
-        void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
-        if (!library) {
-            a.missing = QString::fromLocal8Bit(dlerror());
-            return a;
-        }
-        resolve(library, "curl_global_init", a.globalInit, a.missing);
-        resolve(library, "curl_easy_init", a.easyInit, a.missing);
-        resolve(library, "curl_easy_setopt", a.setopt, a.missing);
-        resolve(library, "curl_easy_perform", a.perform, a.missing);
-        resolve(library, "curl_easy_getinfo", a.getinfo, a.missing);
-        resolve(library, "curl_easy_cleanup", a.cleanup, a.missing);
-        resolve(library, "curl_easy_strerror", a.errorText, a.missing);
-        resolve(library, "curl_slist_append", a.slistAppend, a.missing);
-        resolve(library, "curl_slist_free_all", a.slistFreeAll, a.missing);
+        // The library's soname, unchanged since its interface of 2006. The
+        // functions get names of their own: curl.h makes curl_easy_setopt
+        // and curl_easy_getinfo macros.
+        LazyLibrary library("libcurl.so.4");
+        library.resolve("curl_global_init", a.globalInit);
+        library.resolve("curl_easy_init", a.easyInit);
+        library.resolve("curl_easy_setopt", a.setopt);
+        library.resolve("curl_easy_perform", a.perform);
+        library.resolve("curl_easy_getinfo", a.getinfo);
+        library.resolve("curl_easy_cleanup", a.cleanup);
+        library.resolve("curl_easy_strerror", a.errorText);
+        library.resolve("curl_slist_append", a.slistAppend);
+        library.resolve("curl_slist_free_all", a.slistFreeAll);
+        a.missing = library.missing();
         if (a.missing.isEmpty() && a.globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK)
             a.missing = QStringLiteral("curl_global_init");
         return a;

@@ -26,6 +26,7 @@
 #undef KeyRelease
 
 using namespace vel;
+using vel::testing::procShowingNameAndObject;
 using vel::testing::Runtime;
 
 namespace {
@@ -40,11 +41,6 @@ void setLock(unsigned long keysym, bool on) {
     XFlush(d);
 }
 
-QString proc(const QString& name) {
-    return QStringLiteral("手順は　") + name + QStringLiteral("\n「") + name +
-           QStringLiteral("」＆このオブジェクト名を表示\n終わり\n");
-}
-
 }  // namespace
 
 class BarsTest : public QObject {
@@ -54,9 +50,9 @@ class BarsTest : public QObject {
         Runtime rt;
         rt.run(QStringLiteral("ウィンドウを作る\nスライダ１を作る\nスライダ１の位置は、0，0\n"
                               "スライダ１の大きさは、200，30\n") +
-               proc(QStringLiteral("スライダ１が変化")) +
-               proc(QStringLiteral("スライダ１が変化した")) +
-               proc(QStringLiteral("スライダ１を移動")));
+               procShowingNameAndObject(QStringLiteral("スライダ１が変化")) +
+               procShowingNameAndObject(QStringLiteral("スライダ１が変化した")) +
+               procShowingNameAndObject(QStringLiteral("スライダ１を移動")));
         VERIFY_NO_ERRORS(rt);
         auto* s = rt.widget<QSlider>(QStringLiteral("スライダ1"));
         QVERIFY(QTest::qWaitForWindowExposed(s->window()));
@@ -96,10 +92,11 @@ class BarsTest : public QObject {
         rt.run(QStringLiteral("ウィンドウを作る\n表１を作る\n表１の位置は、0，0\n"
                               "表１の大きさは、300，200\n"
                               "表１の一覧は、「b,2」＆改行＆「a,10」＆改行＆「c,1」\n") +
-               proc(QStringLiteral("表１をクリック")) +
-               proc(QStringLiteral("表１をダブルクリック")) +
-               proc(QStringLiteral("表１のセルを移動前")) +
-               proc(QStringLiteral("表１のセルを移動")) + proc(QStringLiteral("表１に入力")));
+               procShowingNameAndObject(QStringLiteral("表１をクリック")) +
+               procShowingNameAndObject(QStringLiteral("表１をダブルクリック")) +
+               procShowingNameAndObject(QStringLiteral("表１のセルを移動前")) +
+               procShowingNameAndObject(QStringLiteral("表１のセルを移動")) +
+               procShowingNameAndObject(QStringLiteral("表１に入力")));
         VERIFY_NO_ERRORS(rt);
         auto* grid = rt.widget<QTableWidget>(QStringLiteral("表1"));
         QVERIFY(QTest::qWaitForWindowExposed(grid->window()));
@@ -247,8 +244,8 @@ class BarsTest : public QObject {
         Runtime rt;
         rt.run(QStringLiteral("ウィンドウを作る\nタブ１を作る\nタブ１の位置は、0，0\n"
                               "「一般」をタブ１に追加\n「詳細」をタブ１に追加\n") +
-               proc(QStringLiteral("タブ１の2番目のタブをクリック")) +
-               proc(QStringLiteral("タブ１の1番目のタブをクリック")));
+               procShowingNameAndObject(QStringLiteral("タブ１の2番目のタブをクリック")) +
+               procShowingNameAndObject(QStringLiteral("タブ１の1番目のタブをクリック")));
         VERIFY_NO_ERRORS(rt);
         auto* tabs = rt.widget<VELTabStrip>(QStringLiteral("タブ1"));
         QVERIFY(QTest::qWaitForWindowExposed(tabs->window()));

@@ -15,15 +15,10 @@
 #include "objects_harness.h"
 
 using namespace vel;
+using vel::testing::procShowingName;
 using vel::testing::Runtime;
 
 namespace {
-
-// A procedure that shows its own name.
-QString proc(const QString& name) {
-    return QStringLiteral("手順は　") + name + QStringLiteral("\n「") + name +
-           QStringLiteral("」を表示\n終わり\n");
-}
 
 QMenuBar* barOf(QWidget* window) {
     return window ? window->findChild<QMenuBar*>() : nullptr;
@@ -62,16 +57,16 @@ class MenusTest : public QObject {
         QTest::addColumn<QString>("item");
         QTest::addColumn<QStringList>("expected");
         const QString window = QStringLiteral("ウィンドウ１を作る\n");
-        QTest::newRow("prefixed") << proc(QStringLiteral("ウィンドウ１のファイルの開くをクリック"))
-                                  << window << QStringLiteral("開く")
-                                  << QStringList{
-                                         QStringLiteral("ウィンドウ１のファイルの開くをクリック")};
+        QTest::newRow("prefixed")
+            << procShowingName(QStringLiteral("ウィンドウ１のファイルの開くをクリック")) << window
+            << QStringLiteral("開く")
+            << QStringList{QStringLiteral("ウィンドウ１のファイルの開くをクリック")};
         QTest::newRow("fallback, one window with a bar")
-            << proc(QStringLiteral("ファイルの閉じるをクリック")) << window
+            << procShowingName(QStringLiteral("ファイルの閉じるをクリック")) << window
             << QStringLiteral("閉じる")
             << QStringList{QStringLiteral("ファイルの閉じるをクリック")};
         QTest::newRow("no fallback with two windows with bars")
-            << proc(QStringLiteral("ファイルの閉じるをクリック"))
+            << procShowingName(QStringLiteral("ファイルの閉じるをクリック"))
             << QStringLiteral("ウィンドウ２を作る\nメニュー他を作る\n") + window
             << QStringLiteral("閉じる") << QStringList{};
         // Two hundred entries before it: the item still runs its procedure.
@@ -79,7 +74,7 @@ class MenusTest : public QObject {
         for (int i = 1; i <= 200; ++i) many += QStringLiteral("サブメニュー項目%1を作る\n").arg(i);
         many += QStringLiteral("サブメニュー<を作る\n");
         QTest::newRow("numbered past 200")
-            << proc(QStringLiteral("ウィンドウ１のファイルの最後をクリック"))
+            << procShowingName(QStringLiteral("ウィンドウ１のファイルの最後をクリック"))
             << many + QStringLiteral("サブメニュー最後を作る\n") << QStringLiteral("最後")
             << QStringList{QStringLiteral("ウィンドウ１のファイルの最後をクリック")};
     }
@@ -117,7 +112,7 @@ class MenusTest : public QObject {
 
     void popupMenuTakesKeys() {
         Runtime rt;
-        rt.run(proc(QStringLiteral("ウィンドウ１のファイルの閉じるをクリック")));
+        rt.run(procShowingName(QStringLiteral("ウィンドウ１のファイルの閉じるをクリック")));
         rt.exec(QStringLiteral("ウィンドウ１を作る\n") + QString::fromUtf8(kFileMenu) +
                 QStringLiteral("メニューのファイルの開くの有効は、0"));
         QPointer<QWidget> seen;

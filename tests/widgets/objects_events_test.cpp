@@ -13,15 +13,10 @@
 #include "objects_harness.h"
 
 using namespace vel;
+using vel::testing::procShowingName;
 using vel::testing::Runtime;
 
 namespace {
-
-// A procedure that shows its own name.
-QString proc(const QString& name) {
-    return QStringLiteral("手順は　") + name + QStringLiteral("\n「") + name +
-           QStringLiteral("」を表示\n終わり\n");
-}
 
 void dropFiles(QWidget* target, const QStringList& files, QPoint at = QPoint(5, 5)) {
     auto* data = new QMimeData;
@@ -51,8 +46,8 @@ class ObjectEventsTest : public QObject {
         Runtime rt;
         rt.run(QStringLiteral(
                    "ウィンドウを作る\nボタン1を作る\nボタン2を作る\nボタン2の位置は、100，0\n") +
-               proc(QStringLiteral("ボタン１をクリック")) +
-               proc(QStringLiteral("ボタンをクリック")));
+               procShowingName(QStringLiteral("ボタン１をクリック")) +
+               procShowingName(QStringLiteral("ボタンをクリック")));
         VERIFY_NO_ERRORS(rt);
         auto* b1 = rt.widget<QPushButton>(QStringLiteral("ボタン1"));
         QVERIFY(QTest::qWaitForWindowExposed(b1->window()));
@@ -78,8 +73,8 @@ class ObjectEventsTest : public QObject {
     void windowPrefixNamesControlsOfOtherWindows() {
         Runtime rt;
         rt.run(QStringLiteral("ウィンドウ2を作る\nボタン1を作る\n") +
-               proc(QStringLiteral("ウィンドウ２のボタン１をクリック")) +
-               proc(QStringLiteral("ボタン1をクリック")));
+               procShowingName(QStringLiteral("ウィンドウ２のボタン１をクリック")) +
+               procShowingName(QStringLiteral("ボタン1をクリック")));
         QTest::mouseClick(rt.widget(QStringLiteral("ウィンドウ2のボタン1")), Qt::LeftButton);
         QCOMPARE(rt.takeMessages(),
                  QStringList{QStringLiteral("ウィンドウ２のボタン１をクリック")});
@@ -88,9 +83,9 @@ class ObjectEventsTest : public QObject {
     void mouseDownUpAndRightClickOnAList() {
         Runtime rt;
         rt.run(QStringLiteral("ウィンドウを作る\nリスト1を作る\n") +
-               proc(QStringLiteral("リスト1でマウスのボタンを下げる")) +
-               proc(QStringLiteral("リスト1を右クリック")) +
-               proc(QStringLiteral("リスト1でマウスのボタンを上げる")));
+               procShowingName(QStringLiteral("リスト1でマウスのボタンを下げる")) +
+               procShowingName(QStringLiteral("リスト1を右クリック")) +
+               procShowingName(QStringLiteral("リスト1でマウスのボタンを上げる")));
         QWidget* viewport = rt.widget<QListWidget>(QStringLiteral("リスト1"))->viewport();
         QTest::mouseClick(viewport, Qt::RightButton, Qt::NoModifier, QPoint(12, 7));
         QCOMPARE(rt.takeMessages(),
@@ -105,9 +100,9 @@ class ObjectEventsTest : public QObject {
     void labelClicksAndDoubleClicks() {
         Runtime rt;
         rt.run(QStringLiteral("ウィンドウを作る\nラベル1を作る\nラベル1の名前は、「見出し」\n") +
-               proc(QStringLiteral("ラベル1を左クリック")) +
-               proc(QStringLiteral("ラベル1をクリック")) +
-               proc(QStringLiteral("ラベル1をダブルクリック")));
+               procShowingName(QStringLiteral("ラベル1を左クリック")) +
+               procShowingName(QStringLiteral("ラベル1をクリック")) +
+               procShowingName(QStringLiteral("ラベル1をダブルクリック")));
         QWidget* label = rt.widget(QStringLiteral("ラベル1"));
         QTest::mouseClick(label, Qt::LeftButton);
         QCOMPARE(rt.takeMessages(), (QStringList{QStringLiteral("ラベル1を左クリック"),
@@ -119,11 +114,12 @@ class ObjectEventsTest : public QObject {
     void keysInATextBox() {
         Runtime rt;
         rt.run(QStringLiteral("ウィンドウを作る\nテキスト1を作る\n") +
-               proc(QStringLiteral("テキスト1でキーボードを押す")) +
-               proc(QStringLiteral("テキスト1にAを入力")) +
-               proc(QStringLiteral("テキスト1に入力")) +
-               proc(QStringLiteral("テキスト1でキーボードを離す")) +
-               proc(QStringLiteral("でシフト＋Aを押す")) + proc(QStringLiteral("テキスト1が変化")));
+               procShowingName(QStringLiteral("テキスト1でキーボードを押す")) +
+               procShowingName(QStringLiteral("テキスト1にAを入力")) +
+               procShowingName(QStringLiteral("テキスト1に入力")) +
+               procShowingName(QStringLiteral("テキスト1でキーボードを離す")) +
+               procShowingName(QStringLiteral("でシフト＋Aを押す")) +
+               procShowingName(QStringLiteral("テキスト1が変化")));
         auto* text = rt.widget<QLineEdit>(QStringLiteral("テキスト1"));
         text->activateWindow();
         text->setFocus();
@@ -144,8 +140,8 @@ class ObjectEventsTest : public QObject {
     void focusEnterAndLeave() {
         Runtime rt;
         rt.run(QStringLiteral("ウィンドウを作る\nテキスト1を作る\nテキスト2を作る\n") +
-               proc(QStringLiteral("テキスト1をアクティブ")) +
-               proc(QStringLiteral("テキスト1を離れる")));
+               procShowingName(QStringLiteral("テキスト1をアクティブ")) +
+               procShowingName(QStringLiteral("テキスト1を離れる")));
         QWidget* t1 = rt.widget(QStringLiteral("テキスト1"));
         t1->activateWindow();
         rt.exec(QStringLiteral("テキスト1に焦点"));
@@ -225,11 +221,11 @@ class ObjectEventsTest : public QObject {
                    "ピクチャー1を作る\nチェック1の位置は、0，0\nオプション1の位置は、0，30\n"
                    "縦スクロールバー1の位置は、150，0\n選択リスト1の位置は、0，60\n"
                    "ピクチャー1の位置は、200，200\n") +
-               proc(QStringLiteral("チェック1をクリック")) +
-               proc(QStringLiteral("オプション1をクリック")) +
-               proc(QStringLiteral("縦スクロールバー1をクリック")) +
-               proc(QStringLiteral("選択リスト1をクリック")) +
-               proc(QStringLiteral("ピクチャー1の大きさが変わる")));
+               procShowingName(QStringLiteral("チェック1をクリック")) +
+               procShowingName(QStringLiteral("オプション1をクリック")) +
+               procShowingName(QStringLiteral("縦スクロールバー1をクリック")) +
+               procShowingName(QStringLiteral("選択リスト1をクリック")) +
+               procShowingName(QStringLiteral("ピクチャー1の大きさが変わる")));
         VERIFY_NO_ERRORS(rt);
         QVERIFY(QTest::qWaitForWindowExposed(rt.widget(QStringLiteral("ウィンドウ"))));
         rt.takeMessages();  // the picture box's first size as it showed
@@ -252,10 +248,10 @@ class ObjectEventsTest : public QObject {
     void windowEventsAndResize() {
         Runtime rt;
         rt.run(QStringLiteral("ウィンドウ1を作る\n") +
-               proc(QStringLiteral("ウィンドウ1をクリック")) +
-               proc(QStringLiteral("ウィンドウ1を左クリック")) +
-               proc(QStringLiteral("ウィンドウ1の大きさが変わる")) +
-               proc(QStringLiteral("ウィンドウ1でAを押す")));
+               procShowingName(QStringLiteral("ウィンドウ1をクリック")) +
+               procShowingName(QStringLiteral("ウィンドウ1を左クリック")) +
+               procShowingName(QStringLiteral("ウィンドウ1の大きさが変わる")) +
+               procShowingName(QStringLiteral("ウィンドウ1でAを押す")));
         QWidget* w = rt.widget(QStringLiteral("ウィンドウ1"));
         QVERIFY(QTest::qWaitForWindowExposed(w));
         QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
@@ -278,7 +274,7 @@ class ObjectEventsTest : public QObject {
         QElapsedTimer t;
         t.start();
         rt.run(QStringLiteral("ウィンドウ1を作る\n待機\n「届かない」を表示\n") +
-               proc(QStringLiteral("ウィンドウ1を閉じる")));
+               procShowingName(QStringLiteral("ウィンドウ1を閉じる")));
         QVERIFY(t.elapsed() < 5000);
         QVERIFY(rt.engine.stopRequested);
         QCOMPARE(rt.host.messages, QStringList{QStringLiteral("ウィンドウ1を閉じる")});
@@ -314,7 +310,7 @@ class ObjectEventsTest : public QObject {
     void sendKeysTypeIntoOurWindows() {
         Runtime rt;
         rt.run(QStringLiteral("ウィンドウを作る\nテキスト1を作る\n") +
-               proc(QStringLiteral("テキスト1にエンターを入力")));
+               procShowingName(QStringLiteral("テキスト1にエンターを入力")));
         QWidget* text = rt.widget(QStringLiteral("テキスト1"));
         text->activateWindow();
         rt.exec(QStringLiteral("テキスト1に焦点"));

@@ -53,6 +53,18 @@ struct Runtime {
     }
 };
 
+// A procedure that shows its own name.
+inline QString procShowingName(const QString& name) {
+    return QStringLiteral("手順は　") + name + QStringLiteral("\n「") + name +
+           QStringLiteral("」を表示\n終わり\n");
+}
+
+// A procedure that shows its own name and the event object's name.
+inline QString procShowingNameAndObject(const QString& name) {
+    return QStringLiteral("手順は　") + name + QStringLiteral("\n「") + name +
+           QStringLiteral("」＆このオブジェクト名を表示\n終わり\n");
+}
+
 }  // namespace vel::testing
 
 // Fails with the reports when a script reported errors.

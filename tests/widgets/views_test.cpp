@@ -21,18 +21,14 @@
 #include "objects_harness.h"
 
 using namespace vel;
+using vel::testing::procShowingNameAndObject;
 using vel::testing::Runtime;
 
 namespace {
 
-// A procedure that shows its own name and the event object's name.
-QString proc(const QString& name) {
-    return QStringLiteral("手順は　") + name + QStringLiteral("\n「") + name +
-           QStringLiteral("」＆このオブジェクト名を表示\n終わり\n");
-}
-
-// The same with a label of its own, for names that hold "＆".
-QString proc(const QString& name, const QString& label) {
+// A procedure that shows a label of its own and the event object's name, for
+// names that hold "＆".
+QString procShowingLabelAndObject(const QString& name, const QString& label) {
     return QStringLiteral("手順は　") + name + QStringLiteral("\n「") + label +
            QStringLiteral("」＆このオブジェクト名を表示\n終わり\n");
 }
@@ -244,9 +240,9 @@ class ViewsTest : public QObject {
                               "リストビュー１のチェックボックスは、1\n"
                               "「名前」をリストビュー１にカラムとして追加\n"
                               "「a」をリストビュー１に追加\n") +
-               proc(QStringLiteral("リストビュー１をクリック")) +
-               proc(QStringLiteral("リストビュー１の項目名前をクリック")) +
-               proc(QStringLiteral("リストビュー１をチェック")));
+               procShowingNameAndObject(QStringLiteral("リストビュー１をクリック")) +
+               procShowingNameAndObject(QStringLiteral("リストビュー１の項目名前をクリック")) +
+               procShowingNameAndObject(QStringLiteral("リストビュー１をチェック")));
         VERIFY_NO_ERRORS(rt);
         auto* v = rt.widget<VELListView>(QStringLiteral("リストビュー1"));
         QVERIFY(QTest::qWaitForWindowExposed(v->window()));
@@ -275,9 +271,9 @@ class ViewsTest : public QObject {
         rt.run(QStringLiteral("ウィンドウを作る\nツリービュー１を作る\n"
                               "「果物」をツリービュー１に追加\n"
                               "「りんご」をツリービュー１の「果物」に追加\n") +
-               proc(QStringLiteral("ツリービュー１をクリック")) +
-               proc(QStringLiteral("ツリービュー１を展開")) +
-               proc(QStringLiteral("ツリービュー１を折りたたむ")));
+               procShowingNameAndObject(QStringLiteral("ツリービュー１をクリック")) +
+               procShowingNameAndObject(QStringLiteral("ツリービュー１を展開")) +
+               procShowingNameAndObject(QStringLiteral("ツリービュー１を折りたたむ")));
         VERIFY_NO_ERRORS(rt);
         auto* tree = rt.widget<VELTreeView>(QStringLiteral("ツリービュー1"));
         QVERIFY(QTest::qWaitForWindowExposed(tree->window()));
@@ -301,9 +297,11 @@ class ViewsTest : public QObject {
                               "ツリービュー１の位置は、0，40\n"
                               "ツリービュー１のチェックボックスは、1\n"
                               "「果物」をツリービュー１に追加\n") +
-               proc(QStringLiteral("ツリービュー１をチェック")) +
-               proc(QStringLiteral("ツリービュー１にドラッグ＆ドロップ"), QStringLiteral("落")) +
-               proc(QStringLiteral("ツールバー１にドラッグ＆ドロップ"), QStringLiteral("落")));
+               procShowingNameAndObject(QStringLiteral("ツリービュー１をチェック")) +
+               procShowingLabelAndObject(QStringLiteral("ツリービュー１にドラッグ＆ドロップ"),
+                                         QStringLiteral("落")) +
+               procShowingLabelAndObject(QStringLiteral("ツールバー１にドラッグ＆ドロップ"),
+                                         QStringLiteral("落")));
         VERIFY_NO_ERRORS(rt);
         auto* tree = rt.widget<VELTreeView>(QStringLiteral("ツリービュー1"));
         QVERIFY(QTest::qWaitForWindowExposed(tree->window()));
@@ -332,8 +330,8 @@ class ViewsTest : public QObject {
                               "「A」をツールバー１に追加\n「B」をツールバー１に追加\n"
                               "ツールバー１の2番目のスタイルは、2\n"
                               "ツールバー１の3番目のスタイルは、2\n") +
-               proc(QStringLiteral("ツールバー１の3番目のボタンをクリック")) +
-               proc(QStringLiteral("ツールバー１の1番目のボタンをクリック")));
+               procShowingNameAndObject(QStringLiteral("ツールバー１の3番目のボタンをクリック")) +
+               procShowingNameAndObject(QStringLiteral("ツールバー１の1番目のボタンをクリック")));
         VERIFY_NO_ERRORS(rt);
         auto* bar = rt.widget<VELToolbar>(QStringLiteral("ツールバー1"));
         QVERIFY(QTest::qWaitForWindowExposed(bar->window()));
@@ -397,8 +395,8 @@ class ViewsTest : public QObject {
         Runtime rt;
         rt.run(QStringLiteral("ウィンドウを作る\nリストビュー１を作る\nリストビュー２を作る\n"
                               "リストビュー２の位置は、0，200\n") +
-               proc(QStringLiteral("リストビュー１でキーボードを押す")) +
-               proc(QStringLiteral("リストビュー２でキーボードを押す")));
+               procShowingNameAndObject(QStringLiteral("リストビュー１でキーボードを押す")) +
+               procShowingNameAndObject(QStringLiteral("リストビュー２でキーボードを押す")));
         VERIFY_NO_ERRORS(rt);
         auto* one = rt.widget<VELListView>(QStringLiteral("リストビュー1"));
         auto* two = rt.widget<VELListView>(QStringLiteral("リストビュー2"));

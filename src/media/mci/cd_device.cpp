@@ -126,14 +126,7 @@ QString CdDevice::mode() {
             playing_ = false;
     }
     if (playing_ && toMs_ && positionMs() >= *toMs_) stop();
-    switch (player_.state()) {
-        case GstPlayer::State::Playing:
-            return QStringLiteral("playing");
-        case GstPlayer::State::Paused:
-            return QStringLiteral("paused");
-        default:
-            return QStringLiteral("stopped");
-    }
+    return modeWord(player_.state());
 }
 
 qint64 CdDevice::positionMs() {

@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 
+#include "media/play_state.h"
+
 namespace vel::media::mci {
 
 // Error numbers the interpreter gives; their texts are in the resources.

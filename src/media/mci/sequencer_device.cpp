@@ -145,14 +145,7 @@ QString SequencerDevice::mode() {
         state_ = State::Stopped;
         stopTick_ = tempo_.totalTicks();
     }
-    switch (state_) {
-        case State::Playing:
-            return QStringLiteral("playing");
-        case State::Paused:
-            return QStringLiteral("paused");
-        default:
-            return QStringLiteral("stopped");
-    }
+    return modeWord(state_);
 }
 
 qint64 SequencerDevice::positionMs() {

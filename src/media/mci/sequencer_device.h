@@ -31,7 +31,8 @@ class SequencerDevice : public Device {
     fluid_player_t* player_ = nullptr;
     TempoMap tempo_;
     QString file_;
-    enum class State { Stopped, Playing, Paused } state_ = State::Stopped;
+    using State = PlayState;
+    State state_ = State::Stopped;
     qint64 stopTick_ = 0;
     std::optional<qint64> toMs_;
     bool looping_ = false;

@@ -21,14 +21,7 @@ void WaveDevice::play(qint64 fromMs, std::optional<qint64> toMs) {
 QString WaveDevice::mode() {
     if (toMs_ && player_.state() == GstPlayer::State::Playing && positionMs() >= *toMs_)
         player_.stop();
-    switch (player_.state()) {
-        case GstPlayer::State::Playing:
-            return QStringLiteral("playing");
-        case GstPlayer::State::Paused:
-            return QStringLiteral("paused");
-        default:
-            return QStringLiteral("stopped");
-    }
+    return modeWord(player_.state());
 }
 
 qint64 WaveDevice::positionMs() {

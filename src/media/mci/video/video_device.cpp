@@ -116,14 +116,7 @@ QString VideoDevice::mode() {
         else if (toMs_ && player_->position() >= *toMs_)
             stop();
     }
-    switch (state_) {
-        case State::Playing:
-            return QStringLiteral("playing");
-        case State::Paused:
-            return QStringLiteral("paused");
-        default:
-            return QStringLiteral("stopped");
-    }
+    return modeWord(state_);
 }
 
 qint64 VideoDevice::positionMs() {

@@ -38,7 +38,8 @@ class VideoDevice : public Device {
     QPointer<QVideoWidget> widget_;
     QPointer<QWidget> parent_;
     QString title_;
-    enum class State { Stopped, Playing, Paused } state_ = State::Stopped;
+    using State = PlayState;
+    State state_ = State::Stopped;
     std::optional<qint64> toMs_;
     bool withAudio_ = false;
 };
