@@ -162,19 +162,40 @@ def colour_of(window, tmp, env):
                 "%[fx:int(255*r)],%[fx:int(255*g)],%[fx:int(255*b)]", "info:"], env=env)
 
 
-def tray_on_the_display(tmp, env):
-    trayer = subprocess.Popen(["trayer", "--edge", "top", "--align", "right", "--widthtype",
-                               "request", "--height", "32", "--SetDockType", "false",
-                               "--transparent", "false"], env=env,
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    try:
-        # trayer makes its panel, then the window that owns the tray's
-        # selection: once there are three, icons are taken.
-        panel = wait_for(lambda: (lambda ids: ids if len(ids) >= 3 else None)(
+def start_trayer(env):
+    """(trayer, its windows) once trayer has made its panel and the window
+    that owns the tray's selection: three windows, then icons are taken.
+    trayer has been seen not to come up on a busy machine while other tests
+    start their displays; that is the tray's matter, not the script's, so it
+    gets up to three tries, and what it said is reported if none works."""
+    tries = []
+    while len(tries) < 3:
+        said = tempfile.TemporaryFile()
+        trayer = subprocess.Popen(["trayer", "--edge", "top", "--align", "right", "--widthtype",
+                                   "request", "--height", "32", "--SetDockType", "false",
+                                   "--transparent", "false"], env=env,
+                                  stdout=subprocess.DEVNULL, stderr=said)
+        panel = wait_for(lambda: trayer.poll() is not None or (
+            lambda ids: ids if len(ids) >= 3 else None)(
             run(["xdotool", "search", "--pid", str(trayer.pid)], env=env).split()))
-        if not panel:
-            failures.append("trayer did not start")
-            return
+        if panel and trayer.poll() is None:
+            return trayer, panel
+        running = trayer.poll() is None
+        trayer.kill()
+        trayer.wait()
+        said.seek(0)
+        tries.append(("still running without its windows" if running else
+                      f"ended with {trayer.returncode}") + ": " +
+                     said.read().decode("utf-8", "replace")[-500:])
+    failures.append("trayer did not start: " + " | ".join(tries))
+    return None, None
+
+
+def tray_on_the_display(tmp, env):
+    trayer, panel = start_trayer(env)
+    if not trayer:
+        return
+    try:
         v = Velmora("tray.vel", tmp, env)
         v.expect("準備")
         icons = wait_for(lambda: [w for p in panel for w in tray_windows(p, env)])

@@ -1,6 +1,7 @@
 """An Xvfb display of the tests' own. Xvfb chooses a free display number
 itself (-displayfd) and tells it once it accepts clients, so tests that run at
-the same time never race for one."""
+the same time never race for one. -noreset keeps the server as it is when its
+last client leaves, so a peer started just then does not meet a reset."""
 import os
 import subprocess
 import tempfile
@@ -11,7 +12,7 @@ def start_xvfb(size="800x600x24"):
     errors = tempfile.TemporaryFile()
     read, write = os.pipe()
     proc = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", size,
-                             "-nolisten", "tcp"], pass_fds=(write,),
+                             "-nolisten", "tcp", "-noreset"], pass_fds=(write,),
                             stdout=subprocess.DEVNULL, stderr=errors)
     os.close(write)
     number = b""
