@@ -235,6 +235,10 @@ class Engine {
     double evaluateNumber(const QString& text) { return evaluateToValue(text).number(); }
     double evaluateArithmetic(const QString& text);
     QStringList splitArguments(const QString& text, bool evaluate);
+    // A function's comma-separated arguments, evaluated: `count` values,
+    // missing ones empty. The argument of the call being run is split and
+    // compiled once; any other text is split on each call.
+    QStringList argumentValues(const QString& argument, int count);
     QString evaluateList(const QString& text, bool evaluate);
     QString evaluateWithTable(int tableId, const QString& text);
     // Calls a built-in function or gives a named constant; kNotFound when neither.
@@ -486,6 +490,9 @@ class Engine {
     int vocabGeneration_ = 0;
     int aliasGeneration_ = 0;
     int procedureGeneration_ = 0;
+
+    // The name being called as a function, whose argument parts it keeps.
+    const NameRef* callingRef_ = nullptr;
 
     int errorCount_ = 0;
     int callDepth_ = 0;

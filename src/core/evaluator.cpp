@@ -31,6 +31,31 @@ QString Engine::evaluateValue(const QString& text) {
     return evaluateToValue(text).text();
 }
 
+QStringList Engine::argumentValues(const QString& argument, int count) {
+    QStringList values;
+    values.reserve(count);
+    if (callingRef_ && &callingRef_->argument == &argument) {
+        // The reference outlives this call: the expression holding it is
+        // kept alive by whoever is evaluating it.
+        const NameRef& r = *callingRef_;
+        if (!r.argumentPartsReady) {
+            for (const QString& part : splitTopLevel(argument))
+                r.argumentParts.push_back(part.isEmpty() ? nullptr
+                                                         : compileExpression(*this, part));
+            r.argumentPartsReady = true;
+        }
+        const std::vector<ExprPtr>& parts = r.argumentParts;
+        for (int i = 0; i < count; ++i) {
+            const bool given = i < static_cast<int>(parts.size()) && parts[i];
+            values << (given ? evaluate(*this, *parts[i]).text() : QString());
+        }
+        return values;
+    }
+    const QStringList raw = splitTopLevel(argument);
+    for (int i = 0; i < count; ++i) values << (i < raw.size() ? evaluateValue(raw[i]) : QString());
+    return values;
+}
+
 double Engine::evaluateArithmetic(const QString& text) {
     // Kept apart from the operand cache: the same text read as a whole
     // expression may not be arithmetic.
@@ -68,7 +93,11 @@ QString Engine::evaluateNameRef(const NameRef& r) {
             return QString();
         }
         ensureOperands();
-        return r.function->function(*this, r.argument);
+        const NameRef* outer = callingRef_;
+        callingRef_ = &r;
+        QString value = r.function->function(*this, r.argument);
+        callingRef_ = outer;
+        return value;
     }
     if (r.isConstant) return r.constant;
 

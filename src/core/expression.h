@@ -40,6 +40,10 @@ struct NameRef {
     mutable QString constant;
     mutable int resolvedFor = -1;
     mutable bool isConstant = false;
+    // The argument split at its top-level commas, each part compiled: made
+    // the first time a function asks for its arguments one by one.
+    mutable std::vector<ExprPtr> argumentParts;
+    mutable bool argumentPartsReady = false;
 };
 
 struct Expr {

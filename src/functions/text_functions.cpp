@@ -22,6 +22,7 @@
 #include "functions/dates.h"
 #include "functions/functions.h"
 #include "functions/furigana.h"
+#include "functions/replace_text.h"
 #include "functions/text_format.h"
 #include "platform/textcodec.h"
 
@@ -43,10 +44,7 @@ KeyStateProbe keyProbe = nullptr;
 // The first `count` arguments of a call, evaluated; missing ones are empty and
 // parts beyond them are dropped unevaluated.
 QStringList evaluatedArguments(Engine& e, const QString& argument, int count) {
-    const QStringList raw = splitTopLevel(argument);
-    QStringList parts;
-    for (int i = 0; i < count; ++i) parts << (i < raw.size() ? e.evaluateValue(raw[i]) : QString());
-    return parts;
+    return e.argumentValues(argument, count);
 }
 
 // An argument needed as a number: a text that is not a number counts as 0.
@@ -150,12 +148,7 @@ QString dropLast(Engine& e, const QString& argument) {
 // «置き換え（テキスト、探す、置く）»: every occurrence, case-sensitive.
 QString replaceAll(Engine& e, const QString& argument) {
     const QStringList a = evaluatedArguments(e, argument, 3);
-    if (a[1].isEmpty()) return a[0];
-    if (!a[0].contains(a[1])) return a[0];
-    QString r = a[0];
-    // One character for another is one pass over the text.
-    if (a[1].size() == 1 && a[2].size() == 1) return r.replace(a[1][0], a[2][0]);
-    return r.replace(a[1], a[2], Qt::CaseSensitive);
+    return replacedText(a[0], a[1], a[2]);
 }
 
 // «取り出せ（n、テキスト、始め、終わり）»: the text between the n-th start mark
