@@ -123,7 +123,19 @@ int main(int argc, char** argv) {
     // The browser's WebEngine plugin, loaded later, shares OpenGL contexts,
     // which must be asked for before the application exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(qtArgc, argv);
+    // Without a display the application is not torn down at the end: Qt's
+    // font database, on its way out, first loads fontconfig's whole
+    // configuration only to free it, a fifth of an empty run's time, and
+    // nothing there outlives the process (no clipboard manager to hand text
+    // to, no window). With a display the teardown runs as usual.
+    struct ApplicationOwner {
+        QApplication* app;
+        ~ApplicationOwner() {
+            if (QGuiApplication::platformName() != QLatin1String("offscreen")) delete app;
+        }
+    };
+    const ApplicationOwner owner{new QApplication(qtArgc, argv)};
+    QApplication& app = *owner.app;
     QApplication::setApplicationName(QStringLiteral("velmora"));
     vel::installQtTranslations(app);
 
