@@ -250,6 +250,13 @@ double applyOperator(char16_t op, double left, double right) {
             // the language's own numbers (no 32-bit clamping).
             const double a = std::nearbyint(left), b = std::nearbyint(right);
             if (b == 0) return left;
+            if (op == u'%' && std::fabs(a) < 0x1p53 && std::fabs(b) < 0x1p53) {
+                // Exact whole numbers: the integer remainder is fmod's result,
+                // at a fraction of its cost (fmod's -0 kept for a negative a).
+                const double r =
+                    static_cast<double>(static_cast<qint64>(a) % static_cast<qint64>(b));
+                return r == 0 ? std::copysign(0.0, a) : r;
+            }
             return op == u'%' ? std::fmod(a, b) : std::trunc(a / b);
         }
     }
@@ -264,7 +271,15 @@ double evaluateSteps(Engine& e, const std::vector<ArithStep>& steps) {
             continue;
         }
         if (!s.op) {
-            stack.push_back(evaluate(e, *s.operand).number());
+            // A plain variable is read where it stands, not copied.
+            const Expr& o = *s.operand;
+            if (o.kind == Expr::Name && !o.ref.hasArgument && o.ref.variableId >= 0) {
+                if (const Value* v = e.findVariable(o.ref.variableId)) {
+                    stack.push_back(v->number());
+                    continue;
+                }
+            }
+            stack.push_back(evaluate(e, o).number());
             continue;
         }
         if (stack.size() < 2) return stack.isEmpty() ? 0 : stack.front();
@@ -385,10 +400,12 @@ ExprPtr compileExpression(Engine& e, const QString& raw) {
     return compileName(e, text);
 }
 
-Value evaluate(Engine& e, const Expr& x) {
+namespace {
+
+// The kinds that build a text or call out: kept out of line, so that the
+// common kinds below run without their locals' set-up and clean-up.
+[[gnu::noinline]] Value evaluateComposite(Engine& e, const Expr& x) {
     switch (x.kind) {
-        case Expr::Text:
-            return x.constant;
         case Expr::Concat: {
             QString joined;
             for (const ExprPtr& part : x.inner) {
@@ -419,14 +436,29 @@ Value evaluate(Engine& e, const Expr& x) {
             if (x.quoted) result = result.mid(1, result.size() - 2);
             return Value(std::move(result));
         }
+        case Expr::Name:
+            return Value(e.evaluateNameRef(x.ref));
+        default:
+            return Value();
+    }
+}
+
+}  // namespace
+
+Value evaluate(Engine& e, const Expr& x) {
+    switch (x.kind) {
+        case Expr::Text:
+            return x.constant;
         case Expr::Arithmetic:
             return Value(evaluateSteps(e, x.steps));
         case Expr::Name:
             if (!x.ref.hasArgument && x.ref.variableId >= 0)
                 if (const Value* v = e.findVariable(x.ref.variableId)) return *v;
-            return Value(e.evaluateNameRef(x.ref));
+            break;
+        default:
+            break;
     }
-    return Value();
+    return evaluateComposite(e, x);
 }
 
 }  // namespace vel

@@ -44,7 +44,10 @@ Flow Engine::runIfBlock(bool result) {
     for (int i = opener + 1; i < stop;) {
         if (stopRequested) return {FlowKind::Stop};
         Flow f;
-        if (std::find(clauses, clausesEnd, i) != clausesEnd) {
+        // The clause lines are in line order: the first at or after i is
+        // either this line or where a skipped branch ends.
+        const int* clause = std::lower_bound(clauses, clausesEnd, i);
+        if (clause != clausesEnd && *clause == i) {
             if (active) break;
             if (shape_->lines[i].kind == LineKind::IfElse) {
                 active = true;
@@ -76,8 +79,12 @@ Flow Engine::runIfBlock(bool result) {
             ++i;
             continue;
         }
+        if (!active) {
+            i = clause != clausesEnd ? *clause : stop;
+            continue;
+        }
         const LineKind kind = shape_->lines[i].kind;
-        if (!active || kind == LineKind::Empty || kind == LineKind::Label) {
+        if (kind == LineKind::Empty || kind == LineKind::Label) {
             ++i;
             continue;
         }
