@@ -60,21 +60,29 @@ bool isOperatorChar(char16_t c) {
            c == u'\\' || c == u'(' || c == u')';
 }
 
+// A minus sign with no left operand: a token of its own that no text can
+// spell, so that a name is never read as it.
+constexpr char16_t kNegate = u'\uFDD0';
+
+// A sign binds tighter than the other operators except "^": 8／-2＊2 is -8,
+// -2＾2 is -4.
 int priority(const QString& t) {
-    if (t.size() != 1) return 4;
+    if (t.size() != 1) return 40;
     switch (t[0].unicode()) {
         case u'+':
         case u'-':
-            return 1;
+            return 10;
         case u'*':
         case u'/':
         case u'\\':
         case u'%':
-            return 2;
+            return 20;
+        case kNegate:
+            return 25;
         case u'^':
-            return 3;
+            return 30;
         default:
-            return 4;
+            return 40;
     }
 }
 
@@ -139,10 +147,11 @@ QStringList tokenise(const QString& text, bool* unclosed) {
         lastWasBlank = false;
         const bool afterOperator =
             tokens.isEmpty() ||
-            (tokens.back().size() == 1 && isOperatorChar(tokens.back()[0].unicode()) &&
+            (tokens.back().size() == 1 &&
+             (isOperatorChar(tokens.back()[0].unicode()) || tokens.back()[0] == kNegate) &&
              tokens.back()[0] != u')');
         if (c == u'-' && afterOperator) {
-            tokens << QStringLiteral("-1") << QStringLiteral("*");
+            tokens << QString(QChar(kNegate));
             continue;
         }
         tokens << QString(QChar(c));
@@ -175,7 +184,8 @@ QStringList toPostfix(QStringList t) {
                 t[j].clear();
             }
             if (j >= 0) t[j].clear();
-        } else if (t[k] != QStringLiteral("(")) {
+        } else if (t[k] != QStringLiteral("(") && t[k] != QString(QChar(kNegate))) {
+            // A sign stands before its operand: it moves nothing out yet.
             moveBack(k, priority(t[k]));
         }
     }
@@ -282,6 +292,11 @@ double evaluateSteps(Engine& e, const std::vector<ArithStep>& steps) {
             stack.push_back(evaluate(e, o).number());
             continue;
         }
+        if (s.op == kNegate) {
+            if (stack.isEmpty()) return 0;
+            stack.back() = -stack.back();
+            continue;
+        }
         if (stack.size() < 2) return stack.isEmpty() ? 0 : stack.front();
         const double right = stack.back();
         stack.pop_back();
@@ -311,7 +326,9 @@ ExprPtr compileArithmeticOnly(Engine& e, const QString& text) {
     x->kind = Expr::Arithmetic;
     for (const QString& s : toPostfix(tokens)) {
         ArithStep step;
-        if (s.size() == 1 && isOperatorChar(s[0].unicode())) {
+        if (s.size() == 1 && s[0] == kNegate) {
+            step.op = kNegate;
+        } else if (s.size() == 1 && isOperatorChar(s[0].unicode())) {
             step.op = s[0].unicode();
             // Brackets left over from an unbalanced text are no operators.
             if (step.op == u'(' || step.op == u')') step.op = u'+';
