@@ -28,7 +28,8 @@ void fail(ArchiveResult* r, int code, const QString& what) {
     r->problem = what;
 }
 
-// For a library that did not open or lacks a function: nothing was touched.
+// Why nothing can be read or written: libarchive did not open or lacks a
+// function this file calls.
 void failNoLibrary(ArchiveResult* r) {
     fail(r, ELIBACC, QStringLiteral("no archive library (libarchive): ") + libarchive().missing);
 }
