@@ -112,8 +112,8 @@ with tempfile.TemporaryDirectory() as tmp:
     if debs:
         deb = os.path.join(out, debs[0])
         info = run(["dpkg-deb", "-I", deb]).stdout.decode()
-        for dep in ("libqt6widgets6", "libmecab2", "fonts-ipafont-gothic", "mecab-ipadic-utf8",
-                    "xdg-utils"):
+        for dep in ("libqt6widgets6", "libmecab2", "libarchive13", "fonts-ipafont-gothic",
+                    "mecab-ipadic-utf8", "xdg-utils"):
             check(f"package depends on {dep}", dep in info, info)
         contents = run(["dpkg-deb", "-c", deb]).stdout.decode()
         for rel in expected + ["share/doc/velmora/copyright"]:

@@ -2,9 +2,11 @@
 """Start-up of the real velmora: the command-line modes, our options and the
 exit statuses, each case in its own process."""
 import os
+import re
 import subprocess
 import sys
 import tempfile
+import zipfile
 
 velmora = sys.argv[1]
 failures = []
@@ -86,6 +88,57 @@ with tempfile.TemporaryDirectory() as tmp:
     check("session statements (output)", p.stdout.decode("utf-8"), "続き\n")
     asked = open(record).read().split() if os.path.exists(record) else []
     check("session requests", asked, ["restart", "logoff", "forced-logoff", "shutdown"])
+
+# Libraries opened when a script first needs them: an empty script loads none
+# of them (each one loaded costs every script's start), and a script that needs
+# one that cannot be opened gets the reason from the statement and runs on.
+lazy = ["libcurl.so.4", "libfluidsynth.so.3", "libgcab-1.0.so.0", "libmecab.so.2",
+        "libarchive.so.13"]
+with tempfile.TemporaryDirectory() as tmp:
+    empty = os.path.join(tmp, "empty.vel")
+    open(empty, "w").close()
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_RUNTIME_DIR=tmp,
+               VELMORA_SETTINGS_FILE=os.path.join(tmp, "s.qrf"), LD_DEBUG="files")
+    env.pop("DISPLAY", None)
+    p = subprocess.run([velmora, "--console", empty], capture_output=True, env=env, cwd=tmp,
+                       timeout=60)
+    loaded = set(re.findall(r"file=(\S+) \[", p.stderr.decode("utf-8", "replace")))
+    check("empty script (status)", p.returncode, 0)
+    check("the loader's list is read", "libQt6Core.so.6" in loaded, True)
+    check("libraries an empty script leaves unloaded", sorted(loaded & set(lazy)), [])
+
+    # Files in their names that are no libraries: the loader finds them first.
+    broken = os.path.join(tmp, "broken")
+    os.makedirs(os.path.join(tmp, "data"))
+    os.makedirs(broken)
+    for name in lazy:
+        with open(os.path.join(broken, name), "w") as f:
+            f.write("not a library\n")
+    with open(os.path.join(tmp, "data", "a.txt"), "w") as f:
+        f.write("a\n")
+    zipfile.ZipFile(os.path.join(tmp, "in.zip"), "w").writestr("a.txt", "a\n")
+    env.pop("LD_DEBUG")
+    env["LD_LIBRARY_PATH"] = broken
+    cases = [  # statement, its output, error number, library in the reason, what is not made
+        ("ふりがな（「漢字」）を表示", "\n", 27, "libmecab.so.2", None),
+        ("「data」を「out.zip」へ圧縮", "", 207, "libarchive.so.13", "out.zip"),
+        ("「in.zip」を「out」へ解凍", "", 208, "libarchive.so.13", "out"),
+        ("「data」を「out.cab」へ圧縮", "", 207, "libgcab-1.0.so.0", "out.cab"),
+    ]
+    for statement, output, number, library, absent in cases:
+        path = os.path.join(tmp, "s.vel")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(statement + "\n「続き」を表示\n")
+        p = subprocess.run([velmora, "--console", path], capture_output=True, env=env, cwd=tmp,
+                           timeout=60)
+        err = p.stderr.decode("utf-8", "replace")
+        check(f"{statement} without {library}",
+              (p.returncode, p.stdout.decode("utf-8"), f"エラー番号{number}］" in err,
+               broken + "/" + library in err),
+              (1, output + "続き\n", True, True))
+        if absent:
+            check(f"{statement} without {library}: nothing written",
+                  os.path.exists(os.path.join(tmp, absent)), False)
 
 if failures:
     print("\n".join(failures))

@@ -1,20 +1,19 @@
 #include "functions/furigana.h"
 
-#include <mecab.h>
-
 #include <QByteArray>
 #include <QFileInfo>
 #include <QHash>
 #include <memory>
 
 #include "core/kana.h"
+#include "functions/mecab_api.h"
 
 namespace vel {
 
 namespace {
 
 struct TaggerDeleter {
-    void operator()(mecab_t* m) const { mecab_destroy(m); }
+    void operator()(mecab_t* m) const { mecab().mecab_destroy(m); }
 };
 using Tagger = std::unique_ptr<mecab_t, TaggerDeleter>;
 
@@ -31,24 +30,28 @@ QString dictionaryFolder() {
 // One analyser per dictionary folder for the life of the process: creating one
 // loads the dictionary, which costs far more than reading a text.
 mecab_t* tagger(QString* problem) {
+    if (!mecab().missing.isEmpty()) {
+        *problem = QStringLiteral("no morphological analyser (MeCab): ") + mecab().missing;
+        return nullptr;
+    }
     static QHash<QString, std::shared_ptr<mecab_t>> taggers;
     const QString folder = dictionaryFolder();
     if (auto it = taggers.constFind(folder); it != taggers.constEnd()) return it->get();
     QByteArray arg;
     if (!folder.isEmpty()) arg = "-d " + folder.toLocal8Bit();
-    mecab_t* m = mecab_new2(arg.constData());
+    mecab_t* m = mecab().mecab_new2(arg.constData());
     if (!m) {
-        *problem = QString::fromLocal8Bit(mecab_strerror(nullptr));
+        *problem = QString::fromLocal8Bit(mecab().mecab_strerror(nullptr));
         if (problem->isEmpty())
             *problem = QStringLiteral("no dictionary in ") +
                        (folder.isEmpty() ? QStringLiteral("the default place") : folder);
         return nullptr;
     }
-    const mecab_dictionary_info_t* info = mecab_dictionary_info(m);
+    const mecab_dictionary_info_t* info = mecab().mecab_dictionary_info(m);
     const QByteArray charset = info && info->charset ? QByteArray(info->charset).toLower() : "";
     if (charset != "utf-8" && charset != "utf8") {
         *problem = QStringLiteral("dictionary is not UTF-8: ") + QString::fromLatin1(charset);
-        mecab_destroy(m);
+        mecab().mecab_destroy(m);
         return nullptr;
     }
     taggers.insert(folder, std::shared_ptr<mecab_t>(m, TaggerDeleter()));
@@ -73,9 +76,9 @@ bool furiganaOf(const QString& text, QString* reading, QString* problem) {
     if (!m) return false;
     if (text.isEmpty()) return true;
     const QByteArray input = text.toUtf8();
-    const mecab_node_t* node = mecab_sparse_tonode(m, input.constData());
+    const mecab_node_t* node = mecab().mecab_sparse_tonode(m, input.constData());
     if (!node) {
-        *problem = QString::fromLocal8Bit(mecab_strerror(m));
+        *problem = QString::fromLocal8Bit(mecab().mecab_strerror(m));
         return false;
     }
     qsizetype done = 0;  // bytes of the input already accounted for

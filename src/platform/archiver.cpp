@@ -1,7 +1,5 @@
 #include "platform/archiver.h"
 
-#include <archive.h>
-#include <archive_entry.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +11,7 @@
 #include <QSet>
 
 #include "core/textops.h"
+#include "platform/archive_api.h"
 #include "platform/dir_listing.h"
 #include "platform/textcodec.h"
 
@@ -29,8 +28,15 @@ void fail(ArchiveResult* r, int code, const QString& what) {
     r->problem = what;
 }
 
+// Why nothing can be read or written: libarchive did not open or lacks a
+// function this file calls.
+void failNoLibrary(ArchiveResult* r) {
+    fail(r, ELIBACC, QStringLiteral("no archive library (libarchive): ") + libarchive().missing);
+}
+
 QString archiveError(struct archive* a) {
-    const char* s = archive_error_string(a);
+    const ArchiveApi& la = libarchive();
+    const char* s = la.archive_error_string(a);
     return s ? QString::fromUtf8(s) : QStringLiteral("unknown archive error");
 }
 
@@ -65,6 +71,7 @@ namespace {
 
 bool copyFileInto(struct archive* a, const QString& path, ArchiveResult* r,
                   ArchiveProgress* progress) {
+    const ArchiveApi& la = libarchive();
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         fail(r, errno, path + QStringLiteral(": ") + f.errorString());
@@ -72,8 +79,8 @@ bool copyFileInto(struct archive* a, const QString& path, ArchiveResult* r,
     }
     char buffer[65536];
     for (qint64 n; (n = f.read(buffer, sizeof buffer)) > 0;) {
-        if (archive_write_data(a, buffer, static_cast<size_t>(n)) < 0) {
-            fail(r, archive_errno(a), archiveError(a));
+        if (la.archive_write_data(a, buffer, static_cast<size_t>(n)) < 0) {
+            fail(r, la.archive_errno(a), archiveError(a));
             return false;
         }
         if (!progress->add(n)) {
@@ -87,59 +94,61 @@ bool copyFileInto(struct archive* a, const QString& path, ArchiveResult* r,
 // Adds one file, folder or link under its stored name.
 void addEntry(struct archive* a, const QString& path, const QString& name, ArchiveResult* r,
               ArchiveProgress* progress) {
+    const ArchiveApi& la = libarchive();
     struct stat st;
     if (lstat(QFile::encodeName(path).constData(), &st) != 0) {
         fail(r, errno, path + QStringLiteral(": ") + QString::fromLocal8Bit(strerror(errno)));
         return;
     }
-    struct archive_entry* e = archive_entry_new();
-    archive_entry_copy_stat(e, &st);
-    archive_entry_update_pathname_utf8(e, (S_ISDIR(st.st_mode) ? name + u'/' : name).toUtf8());
+    struct archive_entry* e = la.archive_entry_new();
+    la.archive_entry_copy_stat(e, &st);
+    la.archive_entry_update_pathname_utf8(e, (S_ISDIR(st.st_mode) ? name + u'/' : name).toUtf8());
     if (S_ISLNK(st.st_mode)) {
         // The link as written, not where it leads on this machine.
         QByteArray target(4096, '\0');
         const ssize_t n =
             readlink(QFile::encodeName(path).constData(), target.data(), target.size());
         target.truncate(n < 0 ? 0 : n);
-        archive_entry_set_symlink(e, target.constData());
+        la.archive_entry_set_symlink(e, target.constData());
     }
-    if (archive_write_header(a, e) != ARCHIVE_OK)
-        fail(r, archive_errno(a), path + QStringLiteral(": ") + archiveError(a));
+    if (la.archive_write_header(a, e) != ARCHIVE_OK)
+        fail(r, la.archive_errno(a), path + QStringLiteral(": ") + archiveError(a));
     else if (S_ISREG(st.st_mode))
         copyFileInto(a, path, r, progress);
-    archive_entry_free(e);
+    la.archive_entry_free(e);
 }
 
 // Copies the entries of the old archive that the new one does not replace.
 void keepOldEntries(struct archive* out, const QString& archive, const QSet<QString>& replaced,
                     ArchiveResult* r, ArchiveProgress* progress) {
-    struct archive* in = archive_read_new();
-    archive_read_support_format_zip(in);
-    if (archive_read_open_filename(in, QFile::encodeName(archive).constData(), 65536) !=
+    const ArchiveApi& la = libarchive();
+    struct archive* in = la.archive_read_new();
+    la.archive_read_support_format_zip(in);
+    if (la.archive_read_open_filename(in, QFile::encodeName(archive).constData(), 65536) !=
         ARCHIVE_OK) {
-        fail(r, archive_errno(in), archive + QStringLiteral(": ") + archiveError(in));
-        archive_read_free(in);
+        fail(r, la.archive_errno(in), archive + QStringLiteral(": ") + archiveError(in));
+        la.archive_read_free(in);
         return;
     }
     struct archive_entry* e;
     char buffer[65536];
-    while (r->ok && archive_read_next_header(in, &e) == ARCHIVE_OK) {
+    while (r->ok && la.archive_read_next_header(in, &e) == ARCHIVE_OK) {
         QString name = storedName(e);
         if (name.endsWith(u'/')) name.chop(1);
         if (replaced.contains(name)) continue;
-        if (archive_write_header(out, e) != ARCHIVE_OK) {
-            fail(r, archive_errno(out), archiveError(out));
+        if (la.archive_write_header(out, e) != ARCHIVE_OK) {
+            fail(r, la.archive_errno(out), archiveError(out));
             break;
         }
-        for (la_ssize_t n; (n = archive_read_data(in, buffer, sizeof buffer)) > 0;) {
-            archive_write_data(out, buffer, static_cast<size_t>(n));
+        for (la_ssize_t n; (n = la.archive_read_data(in, buffer, sizeof buffer)) > 0;) {
+            la.archive_write_data(out, buffer, static_cast<size_t>(n));
             if (!progress->add(n)) {
                 failCancelled(r);
                 break;
             }
         }
     }
-    archive_read_free(in);
+    la.archive_read_free(in);
 }
 
 }  // namespace
@@ -163,25 +172,30 @@ std::vector<ArchiveSource> requestedSources(const ArchiveRequest& request) {
 
 ArchiveResult writeZip(const ArchiveRequest& request) {
     ArchiveResult r;
+    const ArchiveApi& la = libarchive();
+    if (!la.missing.isEmpty()) {
+        failNoLibrary(&r);
+        return r;
+    }
     const std::vector<ArchiveSource> sources = requestedSources(request);
     QSet<QString> names;
     for (const ArchiveSource& s : sources) names.insert(s.name);
     const QFileInfo target(request.archive);
     const QString temp = temporaryArchiveName(request.archive);
-    struct archive* a = archive_write_new();
-    archive_write_set_format_zip(a);
-    archive_write_set_options(a, "zip:hdrcharset=UTF-8");
-    if (archive_write_open_filename(a, QFile::encodeName(temp).constData()) != ARCHIVE_OK) {
-        fail(&r, archive_errno(a), temp + QStringLiteral(": ") + archiveError(a));
-        archive_write_free(a);
+    struct archive* a = la.archive_write_new();
+    la.archive_write_set_format_zip(a);
+    la.archive_write_set_options(a, "zip:hdrcharset=UTF-8");
+    if (la.archive_write_open_filename(a, QFile::encodeName(temp).constData()) != ARCHIVE_OK) {
+        fail(&r, la.archive_errno(a), temp + QStringLiteral(": ") + archiveError(a));
+        la.archive_write_free(a);
         return r;
     }
     ArchiveProgress progress{request.progress, 0, totalSize(sources)};
     for (const ArchiveSource& s : sources)
         if (r.ok) addEntry(a, s.path, s.name, &r, &progress);
     if (r.ok && target.exists()) keepOldEntries(a, request.archive, names, &r, &progress);
-    if (archive_write_close(a) != ARCHIVE_OK) fail(&r, archive_errno(a), archiveError(a));
-    archive_write_free(a);
+    if (la.archive_write_close(a) != ARCHIVE_OK) fail(&r, la.archive_errno(a), archiveError(a));
+    la.archive_write_free(a);
     finishArchive(temp, request.archive, &r);
     return r;
 }
@@ -254,7 +268,8 @@ bool isSafeName(const QString& name) {
 // archiver that wrote the system's UTF-8 names), else code page 932, the
 // names of archives made on Windows.
 QString storedName(struct archive_entry* e) {
-    const char* raw = archive_entry_pathname(e);
+    const ArchiveApi& la = libarchive();
+    const char* raw = la.archive_entry_pathname(e);
     const QByteArray bytes = raw ? QByteArray(raw) : QByteArray();
     return isValidUtf8(bytes) ? QString::fromUtf8(bytes)
                               : decodeText(bytes, QStringLiteral("CP932"));
@@ -275,31 +290,36 @@ ArchiveResult extractArchive(const QString& archive, const QString& destination,
                              const std::function<bool(const QString&)>& mayReplace,
                              const std::function<bool(qint64, qint64)>& progress) {
     ArchiveResult r;
+    const ArchiveApi& la = libarchive();
+    if (!la.missing.isEmpty()) {
+        failNoLibrary(&r);
+        return r;
+    }
     const qint64 archiveSize = QFileInfo(archive).size();
     QDir().mkpath(destination);
     const QString dest = withTrailingSeparator(QFileInfo(destination).absoluteFilePath());
-    struct archive* in = archive_read_new();
-    archive_read_support_format_all(in);
-    archive_read_support_filter_all(in);
-    struct archive* out = archive_write_disk_new();
+    struct archive* in = la.archive_read_new();
+    la.archive_read_support_format_all(in);
+    la.archive_read_support_filter_all(in);
+    struct archive* out = la.archive_write_disk_new();
     // Stored names are checked here and put below the destination, so the
     // written paths are absolute by design; ".." and links in the way are
     // still refused by the library as well.
     int flags =
         ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_SECURE_NODOTDOT | ARCHIVE_EXTRACT_SECURE_SYMLINKS;
     if (keepPermissions) flags |= ARCHIVE_EXTRACT_PERM;
-    archive_write_disk_set_options(out, flags);
-    if (archive_read_open_filename(in, QFile::encodeName(archive).constData(), 65536) !=
+    la.archive_write_disk_set_options(out, flags);
+    if (la.archive_read_open_filename(in, QFile::encodeName(archive).constData(), 65536) !=
         ARCHIVE_OK) {
-        fail(&r, archive_errno(in), archive + QStringLiteral(": ") + archiveError(in));
+        fail(&r, la.archive_errno(in), archive + QStringLiteral(": ") + archiveError(in));
     } else {
         struct archive_entry* e;
         char buffer[65536];
         int status;
-        while ((status = archive_read_next_header(in, &e)) == ARCHIVE_OK ||
+        while ((status = la.archive_read_next_header(in, &e)) == ARCHIVE_OK ||
                status == ARCHIVE_WARN) {
             const QString name = storedName(e);
-            const char* link = archive_entry_symlink_utf8(e);
+            const char* link = la.archive_entry_symlink_utf8(e);
             const QString target = link ? QString::fromUtf8(link) : QString();
             if (!isSafeName(name) || (!target.isEmpty() && !linkStaysInside(name, target))) {
                 r.skipped << name;
@@ -307,37 +327,38 @@ ArchiveResult extractArchive(const QString& archive, const QString& destination,
             }
             const QString path = dest + name;
             if (QFileInfo(path).isFile() && !mayReplace(path)) continue;
-            archive_entry_copy_pathname(e, QFile::encodeName(path).constData());
-            if (archive_write_header(out, e) != ARCHIVE_OK) {
-                fail(&r, archive_errno(out), name + QStringLiteral(": ") + archiveError(out));
+            la.archive_entry_copy_pathname(e, QFile::encodeName(path).constData());
+            if (la.archive_write_header(out, e) != ARCHIVE_OK) {
+                fail(&r, la.archive_errno(out), name + QStringLiteral(": ") + archiveError(out));
                 continue;
             }
-            for (la_ssize_t n; (n = archive_read_data(in, buffer, sizeof buffer)) != 0;) {
+            for (la_ssize_t n; (n = la.archive_read_data(in, buffer, sizeof buffer)) != 0;) {
                 if (n < 0) {
-                    fail(&r, archive_errno(in), name + QStringLiteral(": ") + archiveError(in));
+                    fail(&r, la.archive_errno(in), name + QStringLiteral(": ") + archiveError(in));
                     break;
                 }
-                if (archive_write_data(out, buffer, static_cast<size_t>(n)) < 0) {
-                    fail(&r, archive_errno(out), name + QStringLiteral(": ") + archiveError(out));
+                if (la.archive_write_data(out, buffer, static_cast<size_t>(n)) < 0) {
+                    fail(&r, la.archive_errno(out),
+                         name + QStringLiteral(": ") + archiveError(out));
                     break;
                 }
-                if (progress && !progress(archive_filter_bytes(in, -1), archiveSize)) {
+                if (progress && !progress(la.archive_filter_bytes(in, -1), archiveSize)) {
                     failCancelled(&r);
                     break;
                 }
             }
-            archive_write_finish_entry(out);
-            if (progress && !progress(archive_filter_bytes(in, -1), archiveSize)) {
+            la.archive_write_finish_entry(out);
+            if (progress && !progress(la.archive_filter_bytes(in, -1), archiveSize)) {
                 failCancelled(&r);
                 break;
             }
         }
         if (status != ARCHIVE_EOF && status != ARCHIVE_OK)
-            fail(&r, archive_errno(in), archive + QStringLiteral(": ") + archiveError(in));
+            fail(&r, la.archive_errno(in), archive + QStringLiteral(": ") + archiveError(in));
     }
-    archive_write_close(out);
-    archive_write_free(out);
-    archive_read_free(in);
+    la.archive_write_close(out);
+    la.archive_write_free(out);
+    la.archive_read_free(in);
     return r;
 }
 

@@ -2,7 +2,8 @@
 // own writer; an existing archive is updated (same names replaced, the others
 // kept). Every format libarchive knows is read. An archive is written beside
 // its old self and renamed into place; extraction never writes outside its
-// destination.
+// destination. libarchive is opened on first use: where it cannot be, ZIPs are
+// not written and archives not read, and the result says why (ELIBACC).
 #pragma once
 
 #include <QString>

@@ -1,0 +1,31 @@
+// MeCab, opened when a script first asks for a reading (ふりがな, sorting by
+// reading). Linked, the analyser was loaded and relocated at every start of
+// every script that never asks for one.
+#pragma once
+
+#include <mecab.h>
+
+#include <QString>
+
+namespace vel {
+
+#define VEL_MECAB_FUNCTIONS(X) \
+    X(mecab_new2)              \
+    X(mecab_strerror)          \
+    X(mecab_destroy)           \
+    X(mecab_dictionary_info)   \
+    X(mecab_sparse_tonode)
+
+// The functions this program calls, each typed as the library's header
+// declares it.
+struct MecabApi {
+#define VEL_MECAB_SLOT(name) decltype(&::name) name = nullptr;
+    VEL_MECAB_FUNCTIONS(VEL_MECAB_SLOT)
+#undef VEL_MECAB_SLOT
+    QString missing;  // why the library cannot be used; empty when it can
+};
+
+// Opened on the first call; every function is there when `missing` is empty.
+const MecabApi& mecab();
+
+}  // namespace vel
