@@ -264,6 +264,7 @@ class Engine {
     void assignVariable(int id, Value value);
     // «ここだけの変数»: a variable of the running procedure's own.
     void declareLocal(const QString& name);
+    void declareLocal(int id);
 
     // ---- errors and security
     int reportError(const QString& messageOrNumber, int style, const QString& detail = QString(),

@@ -213,14 +213,24 @@ void repeat(Engine& e) {
 
 // «繰り返しを抜ける», «もしを抜ける», «手順から抜ける»
 void leave(Engine& e) {
-    QString word = e.objectOperand;
-    if (word.isEmpty()) word = e.extractParticleOperand(QStringLiteral("から"));
-    FlowKind kind = FlowKind::LeaveProcedure;
-    if (word == QStringLiteral("もし"))
-        kind = FlowKind::LeaveIf;
-    else if (word == QStringLiteral("繰り返し") || word == QStringLiteral("くりかえし"))
-        kind = FlowKind::LeaveLoop;
-    e.setFlow({kind, e.currentLine()});
+    // What a compiled line leaves is read from its words once.
+    struct Target {
+        bool ready = false;
+        FlowKind kind = FlowKind::LeaveProcedure;
+    };
+    Target* cached = e.statementData<Target>();
+    Target local;
+    Target& target = cached ? *cached : local;
+    if (!target.ready) {
+        QString word = e.objectOperand;
+        if (word.isEmpty()) word = e.extractParticleOperand(QStringLiteral("から"));
+        if (word == QStringLiteral("もし"))
+            target.kind = FlowKind::LeaveIf;
+        else if (word == QStringLiteral("繰り返し") || word == QStringLiteral("くりかえし"))
+            target.kind = FlowKind::LeaveLoop;
+        target.ready = true;
+    }
+    e.setFlow({target.kind, e.currentLine()});
 }
 
 bool caseMatches(Engine& e, const QString& caseText, const QString& value, bool numeric) {

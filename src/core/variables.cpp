@@ -58,8 +58,11 @@ void Engine::assignVariable(int id, Value value) {
 }
 
 void Engine::declareLocal(const QString& name) {
+    declareLocal(variableId(name));
+}
+
+void Engine::declareLocal(int id) {
     if (frameDepth_ == 0) return;
-    const int id = variableId(name);
     if (!findLocal(id)) frames_[frameDepth_ - 1].locals.emplace_back(id, Value());
 }
 
@@ -297,10 +300,10 @@ void localOnly(Engine& e) {
                       kStyleError);
         return;
     }
-    // The names of a compiled line are read once.
+    // The names of a compiled line are read, and their variables found, once.
     struct Names {
         bool ready = false;
-        QStringList names;
+        std::vector<int> ids;
     };
     Names* cached = e.statementData<Names>();
     Names local;
@@ -308,11 +311,11 @@ void localOnly(Engine& e) {
     if (!names.ready) {
         for (const QString& raw : splitTopLevel(e.objectOperand)) {
             const QString name = trimBlanks(raw);
-            if (!name.isEmpty()) names.names << name;
+            if (!name.isEmpty()) names.ids.push_back(e.variableId(name));
         }
         names.ready = true;
     }
-    for (const QString& name : names.names) e.declareLocal(name);
+    for (const int id : names.ids) e.declareLocal(id);
 }
 
 const StatementEntry kSystemItems[] = {{35, localOnly}};
