@@ -2,6 +2,7 @@
 """Start-up of the real velmora: the command-line modes, our options and the
 exit statuses, each case in its own process."""
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -86,6 +87,29 @@ with tempfile.TemporaryDirectory() as tmp:
     check("session statements (output)", p.stdout.decode("utf-8"), "続き\n")
     asked = open(record).read().split() if os.path.exists(record) else []
     check("session requests", asked, ["restart", "logoff", "forced-logoff", "shutdown"])
+
+# Libraries opened or plugins loaded only when a script first uses them: linked,
+# each would be loaded and relocated at the start of every script. The dynamic
+# loader's own record names every library the process loaded, dlopen included.
+LOADED_ON_USE = ("libcurl", "libfluidsynth", "libgcab", "libQt6Multimedia", "libvelmora_",
+                 "libgstreamer", "libgstbase", "libgstapp", "libgobject", "libgmodule",
+                 "libsndfile", "libFLAC", "libvorbis", "libopus", "libogg", "libmpg123",
+                 "libmp3lame", "libtag", "libcdio")
+with tempfile.TemporaryDirectory() as tmp:
+    empty = os.path.join(tmp, "empty.vel")
+    open(empty, "w").close()
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_RUNTIME_DIR=tmp,
+               VELMORA_SETTINGS_FILE=os.path.join(tmp, "s.qrf"), LD_DEBUG="files",
+               LD_DEBUG_OUTPUT=os.path.join(tmp, "ld"))
+    env.pop("DISPLAY", None)
+    p = subprocess.run([velmora, empty], capture_output=True, env=env, cwd=tmp, timeout=60)
+    check("empty script (status)", p.returncode, 0)
+    record = "".join(open(os.path.join(tmp, f), errors="replace").read()
+                     for f in os.listdir(tmp) if f.startswith("ld."))
+    loaded = {os.path.basename(name) for name in re.findall(r"\bfile=(\S+)", record)}
+    check("loader record read", any(name.startswith("libQt6Core") for name in loaded), True)
+    check("libraries an empty script loads without using them",
+          sorted(name for name in loaded if name.startswith(LOADED_ON_USE)), [])
 
 if failures:
     print("\n".join(failures))
