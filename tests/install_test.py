@@ -13,6 +13,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import wave
 
 build = os.path.abspath(sys.argv[1])
 failures = []
@@ -42,12 +43,34 @@ def runs_example(velmora, share, tmp, name):
           f"status {p.returncode}, {p.stdout.decode()!r} {p.stderr.decode()!r}")
 
 
+def plays_sound(velmora, tmp, name):
+    """The installed run time finds its audio plugin: a played tone reaches the
+    capture file."""
+    tone = os.path.join(tmp, "tone.wav")
+    if not os.path.exists(tone):
+        with wave.open(tone, "wb") as w:
+            w.setnchannels(1)
+            w.setsampwidth(2)
+            w.setframerate(8000)
+            w.writeframes(b"\x00\x40\x00\xc0" * 1000)
+    captures = os.path.join(tmp, f"captures-{name}")
+    script = os.path.join(tmp, "sound.vel")
+    with open(script, "w", encoding="utf-8") as f:
+        f.write(f"「{tone}」を再生\n０．１を待て\n")
+    env = dict(script_env(tmp), VELMORA_AUDIO="file:" + captures)
+    p = run([velmora, "--console", script], env=env, cwd=tmp, stdin=subprocess.DEVNULL)
+    files = sorted(os.listdir(captures)) if os.path.isdir(captures) else []
+    check(f"{name}: installed run time plays a sound", p.returncode == 0 and files == ["1-wave.wav"],
+          f"status {p.returncode}, captures {files}, {p.stderr.decode()!r}")
+
+
 with tempfile.TemporaryDirectory() as tmp:
     prefix = os.path.join(tmp, "prefix")
     p = run(["cmake", "--install", build, "--prefix", prefix])
     check("cmake --install", p.returncode == 0, p.stderr.decode())
     share = os.path.join(prefix, "share")
     runs_example(os.path.join(prefix, "bin", "velmora"), share, tmp, "install")
+    plays_sound(os.path.join(prefix, "bin", "velmora"), tmp, "install")
 
     expected = [
         "bin/velmora", "share/applications/velmora.desktop", "share/mime/packages/velmora.xml",
@@ -113,7 +136,8 @@ with tempfile.TemporaryDirectory() as tmp:
         deb = os.path.join(out, debs[0])
         info = run(["dpkg-deb", "-I", deb]).stdout.decode()
         for dep in ("libqt6widgets6", "libmecab2", "libarchive13", "fonts-ipafont-gothic",
-                    "mecab-ipadic-utf8", "xdg-utils"):
+                    "mecab-ipadic-utf8", "xdg-utils", "libgstreamer1.0-0", "libtag1v5",
+                    "libsndfile1", "libcdio19"):
             check(f"package depends on {dep}", dep in info, info)
         contents = run(["dpkg-deb", "-c", deb]).stdout.decode()
         for rel in expected + ["share/doc/velmora/copyright"]:
@@ -131,6 +155,7 @@ with tempfile.TemporaryDirectory() as tmp:
         check("dpkg-deb -x", p.returncode == 0, p.stderr.decode())
         runs_example(os.path.join(unpacked, "usr", "bin", "velmora"),
                      os.path.join(unpacked, "usr", "share"), tmp, "package")
+        plays_sound(os.path.join(unpacked, "usr", "bin", "velmora"), tmp, "package")
 
 for n in notes:
     print("note:", n)

@@ -89,23 +89,32 @@ with tempfile.TemporaryDirectory() as tmp:
     asked = open(record).read().split() if os.path.exists(record) else []
     check("session requests", asked, ["restart", "logoff", "forced-logoff", "shutdown"])
 
-# Libraries opened when a script first needs them: an empty script loads none
-# of them (each one loaded costs every script's start), and a script that needs
-# one that cannot be opened gets the reason from the statement and runs on.
+# Libraries opened or plugins loaded only when a script first uses them: linked,
+# each would be loaded and relocated at the start of every script. The dynamic
+# loader's own record names every library the process loaded, dlopen included.
+# A script that needs one that cannot be opened gets the reason from the
+# statement and runs on.
+LOADED_ON_USE = ("libcurl", "libfluidsynth", "libgcab", "libmecab", "libarchive",
+                 "libQt6Multimedia", "libvelmora_", "libgstreamer", "libgstbase", "libgstapp",
+                 "libgobject", "libgmodule", "libsndfile", "libFLAC", "libvorbis", "libopus",
+                 "libogg", "libmpg123", "libmp3lame", "libtag", "libcdio")
 lazy = ["libcurl.so.4", "libfluidsynth.so.3", "libgcab-1.0.so.0", "libmecab.so.2",
         "libarchive.so.13"]
 with tempfile.TemporaryDirectory() as tmp:
     empty = os.path.join(tmp, "empty.vel")
     open(empty, "w").close()
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_RUNTIME_DIR=tmp,
-               VELMORA_SETTINGS_FILE=os.path.join(tmp, "s.qrf"), LD_DEBUG="files")
+               VELMORA_SETTINGS_FILE=os.path.join(tmp, "s.qrf"), LD_DEBUG="files",
+               LD_DEBUG_OUTPUT=os.path.join(tmp, "ld"))
     env.pop("DISPLAY", None)
-    p = subprocess.run([velmora, "--console", empty], capture_output=True, env=env, cwd=tmp,
-                       timeout=60)
-    loaded = set(re.findall(r"file=(\S+) \[", p.stderr.decode("utf-8", "replace")))
+    p = subprocess.run([velmora, empty], capture_output=True, env=env, cwd=tmp, timeout=60)
     check("empty script (status)", p.returncode, 0)
-    check("the loader's list is read", "libQt6Core.so.6" in loaded, True)
-    check("libraries an empty script leaves unloaded", sorted(loaded & set(lazy)), [])
+    record = "".join(open(os.path.join(tmp, f), errors="replace").read()
+                     for f in os.listdir(tmp) if f.startswith("ld."))
+    loaded = {os.path.basename(name) for name in re.findall(r"\bfile=(\S+)", record)}
+    check("loader record read", any(name.startswith("libQt6Core") for name in loaded), True)
+    check("libraries an empty script loads without using them",
+          sorted(name for name in loaded if name.startswith(LOADED_ON_USE)), [])
 
     # Files in their names that are no libraries: the loader finds them first.
     broken = os.path.join(tmp, "broken")
@@ -118,6 +127,7 @@ with tempfile.TemporaryDirectory() as tmp:
         f.write("a\n")
     zipfile.ZipFile(os.path.join(tmp, "in.zip"), "w").writestr("a.txt", "a\n")
     env.pop("LD_DEBUG")
+    env.pop("LD_DEBUG_OUTPUT")
     env["LD_LIBRARY_PATH"] = broken
     cases = [  # statement, its output, error number, library in the reason, what is not made
         ("ふりがな（「漢字」）を表示", "\n", 27, "libmecab.so.2", None),

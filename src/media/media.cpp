@@ -9,7 +9,7 @@
 #include <QPointer>
 
 #include "core/textops.h"
-#include "media/audio_output.h"
+#include "media/audio_loader.h"
 #include "media/midi_file.h"
 #include "media/synth.h"
 
@@ -304,13 +304,16 @@ void MediaSystem::playSystemSound(const QString& name) {
 }
 
 bool MediaSystem::openMp3(const QString& path) {
-    const Mp3Error e = mp3_.open(path);
+    QString problem;
+    const Mp3Error e = mp3_.open(path, &problem);
     if (e == kMp3Ok) {
         mp3File_ = path;
         return true;
     }
     if (e == kMp3Missing)
         engine_.reportError(402, kStyleError, path + QStringLiteral("が見つかりません。"));
+    else if (!problem.isEmpty())
+        engine_.reportError(402, kStyleError, QString::number(int(e)) + u' ' + problem);
     else
         engine_.reportError(402, kStyleError, QString::number(int(e)));
     mp3Fallback_ = true;

@@ -13,7 +13,7 @@
 #include <optional>
 
 #include "core/engine.h"
-#include "media/gst_player.h"
+#include "media/audio_player.h"
 #include "media/mci/mci_interpreter.h"
 #include "media/mp3_player.h"
 
@@ -75,7 +75,7 @@ class MediaSystem : public QObject {
 
     Engine& engine_;
     mci::Interpreter mci_;
-    GstPlayer wave_;
+    AudioPlayer wave_;
     Mp3Player mp3_;
     std::array<int, 5> state_{};
     bool repeatPlay_ = false;

@@ -1,8 +1,6 @@
 // FluidSynth synthesizers rendering in real time, and the run's MIDI capture.
 #include "media/synth.h"
 
-#include <gst/app/gstappsrc.h>
-
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMutex>
@@ -12,12 +10,6 @@
 #include "media/midi_file.h"
 
 namespace vel::media {
-
-namespace {
-
-constexpr int kBlockFrames = 512;
-
-}  // namespace
 
 QString soundfontPath() {
     const QString set = qEnvironmentVariable("VELMORA_SOUNDFONT");
@@ -118,19 +110,8 @@ bool Synth::open(const char* kind, QString* error) {
         close();
         return false;
     }
-    ensureGstreamer();
-    source_ = gst_element_factory_make("appsrc", nullptr);
-    GstCaps* caps = gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, "S16LE", "layout",
-                                        G_TYPE_STRING, "interleaved", "rate", G_TYPE_INT, rate_,
-                                        "channels", G_TYPE_INT, 2, nullptr);
-    // A small queue keeps what is heard close to what the synthesizer renders.
-    g_object_set(source_, "caps", caps, "format", GST_FORMAT_TIME, "max-bytes",
-                 guint64(kBlockFrames * 4 * 4), "block", FALSE, nullptr);
-    gst_caps_unref(caps);
-    g_signal_connect(source_, "need-data", G_CALLBACK(onNeedData), this);
-    frames_ = 0;
-    if (!output_.open(source_, kind, AudioEffects{}, error)) {
-        source_ = nullptr;
+    const auto render = [this](qint16* samples, int frames) { this->render(samples, frames); };
+    if (!output_.openGenerated(rate_, render, kind, error)) {
         close();
         return false;
     }
@@ -140,7 +121,6 @@ bool Synth::open(const char* kind, QString* error) {
 
 void Synth::close() {
     output_.close();
-    source_ = nullptr;
     std::lock_guard lock(mutex_);
     if (synth_) fluid().delete_fluid_synth(synth_);
     if (settings_) fluid().delete_fluid_settings(settings_);
@@ -148,28 +128,10 @@ void Synth::close() {
     settings_ = nullptr;
 }
 
-void Synth::onNeedData(GstElement*, guint, gpointer self) {
-    static_cast<Synth*>(self)->render();
-}
-
-// Renders one block with its time stamp; the sink's clock paces the calls.
-void Synth::render() {
-    GstBuffer* buffer = gst_buffer_new_allocate(nullptr, kBlockFrames * 4, nullptr);
-    GstMapInfo map;
-    gst_buffer_map(buffer, &map, GST_MAP_WRITE);
-    {
-        std::lock_guard lock(mutex_);
-        if (synth_)
-            fluid().fluid_synth_write_s16(synth_, kBlockFrames, map.data, 0, 2, map.data, 1, 2);
-    }
-    gst_buffer_unmap(buffer, &map);
-    GST_BUFFER_PTS(buffer) = gst_util_uint64_scale(frames_, GST_SECOND, rate_);
-    GST_BUFFER_DURATION(buffer) = gst_util_uint64_scale(kBlockFrames, GST_SECOND, rate_);
-    frames_ += kBlockFrames;
-    if (source_)
-        gst_app_src_push_buffer(GST_APP_SRC(source_), buffer);
-    else
-        gst_buffer_unref(buffer);
+// Called by the output's streaming thread, which the sink's clock paces.
+void Synth::render(qint16* samples, int frames) {
+    std::lock_guard lock(mutex_);
+    if (synth_) fluid().fluid_synth_write_s16(synth_, frames, samples, 0, 2, samples, 1, 2);
 }
 
 void Synth::withSynth(const std::function<void(fluid_synth_t*)>& fn) {

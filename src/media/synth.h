@@ -1,5 +1,5 @@
 // A FluidSynth synthesizer of its own, rendering in real time into the audio
-// output (auto, null or a WAV file) through a GStreamer application source.
+// output (auto, null or a WAV file) as a player of generated sound.
 // Every message it receives is offered to the MIDI capture.
 #pragma once
 
@@ -10,7 +10,7 @@
 #include <memory>
 #include <mutex>
 
-#include "media/gst_player.h"
+#include "media/audio_player.h"
 
 namespace vel::media {
 
@@ -47,18 +47,15 @@ class Synth {
     fluid_synth_t* raw() const { return synth_; }
     fluid_settings_t* settings() const { return settings_; }
     std::mutex& mutex() { return mutex_; }
-    GstPlayer& output() { return output_; }
 
   private:
-    static void onNeedData(GstElement* source, guint size, gpointer self);
-    void render();
+    // Fills one block of the output; silence once the synthesizer is gone.
+    void render(qint16* samples, int frames);
 
     fluid_settings_t* settings_ = nullptr;
     fluid_synth_t* synth_ = nullptr;
-    GstPlayer output_;
-    GstElement* source_ = nullptr;
+    AudioPlayer output_;
     std::mutex mutex_;
-    quint64 frames_ = 0;
     int rate_ = 44100;
 };
 

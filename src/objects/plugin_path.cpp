@@ -8,8 +8,9 @@ namespace vel {
 
 QString velmoraPluginPath(const char* name) {
     const QString app = QCoreApplication::applicationDirPath();
-    for (const QString& dir :
-         {app, app + QStringLiteral("/.."), QStringLiteral(VELMORA_PLUGIN_INSTALL_DIR)}) {
+    for (const QString& dir : {app, app + QStringLiteral("/.."),
+                               app + QStringLiteral("/../" VELMORA_PLUGIN_RELATIVE_DIR),
+                               QStringLiteral(VELMORA_PLUGIN_INSTALL_DIR)}) {
         const QString candidate = dir + u'/' + QLatin1String(name);
         if (QFileInfo::exists(candidate)) return QFileInfo(candidate).canonicalFilePath();
     }

@@ -7,9 +7,10 @@
 namespace vel {
 
 // The plugin file `name` beside the executable (the build folder), one folder
-// up (tests run from a folder of their own in it) or in the installed library
-// folder; never a folder the environment or the current folder names. Empty
-// when it is in none of them.
+// up (tests run from a folder of their own in it), in the library folder
+// beside the executable's (an installed package, whatever prefix the build was
+// configured with) or in the configured install folder; never a folder the
+// environment or the current folder names. Empty when it is in none of them.
 QString velmoraPluginPath(const char* name);
 
 // The plugin's entry point `symbol`, or null with the reason in `problem`.

@@ -20,20 +20,22 @@ namespace {
 // libgcab is opened when a script first writes a CAB archive, not at every
 // start of every script; the GIO files and streams it writes through come
 // with it.
-#define VEL_GCAB_FUNCTIONS(X)    \
-    X(gcab_cabinet_new)          \
-    X(gcab_cabinet_add_folder)   \
-    X(gcab_cabinet_write_simple) \
-    X(gcab_folder_new)           \
-    X(gcab_folder_add_file)      \
-    X(gcab_file_new_with_file)   \
-    X(gcab_file_get_size)        \
-    X(g_file_new_for_path)       \
-    X(g_file_create)             \
-    X(g_output_stream_close)     \
-    X(g_cancellable_new)         \
-    X(g_cancellable_cancel)      \
-    X(g_cancellable_is_cancelled)
+#define VEL_GCAB_FUNCTIONS(X)     \
+    X(gcab_cabinet_new)           \
+    X(gcab_cabinet_add_folder)    \
+    X(gcab_cabinet_write_simple)  \
+    X(gcab_folder_new)            \
+    X(gcab_folder_add_file)       \
+    X(gcab_file_new_with_file)    \
+    X(gcab_file_get_size)         \
+    X(g_file_new_for_path)        \
+    X(g_file_create)              \
+    X(g_output_stream_close)      \
+    X(g_cancellable_new)          \
+    X(g_cancellable_cancel)       \
+    X(g_cancellable_is_cancelled) \
+    X(g_object_unref)             \
+    X(g_error_free)
 
 struct GcabApi {
 #define VEL_GCAB_SLOT(name) decltype(&::name) name = nullptr;
@@ -99,8 +101,8 @@ ArchiveResult writeCab(const ArchiveRequest& request) {
         GCabFile* entry = gcab().gcab_file_new_with_file(
             QString(s.name).replace(u'/', u'\\').toUtf8().constData(), file);
         gcab().gcab_folder_add_file(folder, entry, FALSE, nullptr, nullptr);
-        g_object_unref(entry);
-        g_object_unref(file);
+        gcab().g_object_unref(entry);
+        gcab().g_object_unref(file);
     }
     const QString temp = temporaryArchiveName(request.archive);
     if (r.ok && !gcab().gcab_cabinet_add_folder(cab, folder, &error)) {
@@ -123,17 +125,17 @@ ArchiveResult writeCab(const ArchiveRequest& request) {
             r.code = error ? error->code : 0;
             r.problem = error ? QString::fromUtf8(error->message) : QStringLiteral("cannot write");
         }
-        if (stream) g_object_unref(stream);
-        g_object_unref(out);
+        if (stream) gcab().g_object_unref(stream);
+        gcab().g_object_unref(out);
     }
-    if (error) g_error_free(error);
-    g_object_unref(folder);
-    g_object_unref(cab);
+    if (error) gcab().g_error_free(error);
+    gcab().g_object_unref(folder);
+    gcab().g_object_unref(cab);
     if (gcab().g_cancellable_is_cancelled(cancellable)) {
         r = ArchiveResult();
         failCancelled(&r);
     }
-    g_object_unref(cancellable);
+    gcab().g_object_unref(cancellable);
     finishArchive(temp, request.archive, &r);
     return r;
 }

@@ -1,11 +1,11 @@
 // Audio CDs and disc images.
 #include "media/mci/cd_device.h"
 
-#include <cdio/cdio.h>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include "media/mci/cdio_api.h"
 
 namespace vel::media::mci {
 
@@ -27,7 +27,7 @@ QString deviceMountedAt(const QString& folder) {
 QString defaultDrive() {
     const QString set = qEnvironmentVariable("VELMORA_CDROM");
     if (!set.isEmpty()) return set;
-    char* device = cdio_get_default_device(nullptr);
+    char* device = cdio().cdio_get_default_device(nullptr);
     const QString d = device ? QString::fromLocal8Bit(device) : QString();
     free(device);
     return d;
@@ -43,11 +43,11 @@ QString cdSourceFor(const QString& given) {
     if (drive.size() == 1 && drive[0].isLetter()) {
         // Letters name the machine's CD drives in order from D.
         const int index = drive[0].toUpper().unicode() - u'D';
-        char** devices = cdio_get_devices(DRIVER_DEVICE);
+        char** devices = cdio().cdio_get_devices(DRIVER_DEVICE);
         QString found;
         for (int i = 0; devices && devices[i]; ++i)
             if (i == index) found = QString::fromLocal8Bit(devices[i]);
-        cdio_free_device_list(devices);
+        cdio().cdio_free_device_list(devices);
         return found;
     }
     if (QFileInfo(drive).isDir()) return deviceMountedAt(drive);
@@ -56,24 +56,27 @@ QString cdSourceFor(const QString& given) {
 
 bool CdDevice::readToc() {
     tracks_.clear();
-    CdIo_t* cd = cdio_open(QFile::encodeName(source_).constData(), DRIVER_UNKNOWN);
+    CdIo_t* cd = cdio().cdio_open(QFile::encodeName(source_).constData(), DRIVER_UNKNOWN);
     if (!cd) return false;
-    const track_t first = cdio_get_first_track_num(cd);
-    const track_t count = cdio_get_num_tracks(cd);
+    const track_t first = cdio().cdio_get_first_track_num(cd);
+    const track_t count = cdio().cdio_get_num_tracks(cd);
     if (first != CDIO_INVALID_TRACK && count != CDIO_INVALID_TRACK) {
         for (track_t t = first; t < first + count; ++t) {
-            const lsn_t start = cdio_get_track_lsn(cd, t);
-            const lsn_t end =
-                cdio_get_track_lsn(cd, t + 1 < first + count ? t + 1 : CDIO_CDROM_LEADOUT_TRACK);
+            const lsn_t start = cdio().cdio_get_track_lsn(cd, t);
+            const lsn_t end = cdio().cdio_get_track_lsn(
+                cd, t + 1 < first + count ? t + 1 : CDIO_CDROM_LEADOUT_TRACK);
             tracks_.push_back({qint64(start) * 1000 / 75, qint64(end - start) * 1000 / 75});
         }
     }
-    cdio_destroy(cd);
+    cdio().cdio_destroy(cd);
     return true;
 }
 
 int CdDevice::open(const OpenRequest& request, QString* detail) {
-    (void)detail;
+    if (!cdio().missing.isEmpty()) {
+        if (detail) *detail = cdio().missing;
+        return kNoCdDrive;
+    }
     source_ = cdSourceFor(request.element);
     if (source_.isEmpty() || !readToc()) return kNoCdDrive;
     return kOk;
@@ -82,12 +85,7 @@ int CdDevice::open(const OpenRequest& request, QString* detail) {
 // Plays a track from an offset inside it; the player holds one track at a time.
 bool CdDevice::startTrack(int track, qint64 offsetMs) {
     if (track != track_ || !player_.isOpen()) {
-        ensureGstreamer();
-        GstElement* src = gst_element_factory_make("cdiocddasrc", nullptr);
-        if (!src) return false;
-        g_object_set(src, "device", QFile::encodeName(source_).constData(), "track", guint(track),
-                     nullptr);
-        if (!player_.open(src, "cd", AudioEffects{}, nullptr)) return false;
+        if (!player_.openCdTrack(source_, track, "cd", nullptr)) return false;
         track_ = track;
     }
     player_.seek(offsetMs);
@@ -118,7 +116,7 @@ void CdDevice::seek(qint64 ms) {
 QString CdDevice::mode() {
     if (doorOpen_) return QStringLiteral("open");
     if (tracks_.empty()) return QStringLiteral("not ready");
-    if (playing_ && player_.state() == GstPlayer::State::Stopped) {
+    if (playing_ && player_.state() == AudioPlayer::State::Stopped) {
         // A track ended: the disc plays on with the next one.
         if (track_ < int(tracks_.size()))
             startTrack(track_ + 1, 0);
@@ -135,16 +133,16 @@ qint64 CdDevice::positionMs() {
 }
 
 bool CdDevice::setDoor(bool open) {
-    CdIo_t* cd = cdio_open(QFile::encodeName(source_).constData(), DRIVER_UNKNOWN);
+    CdIo_t* cd = cdio().cdio_open(QFile::encodeName(source_).constData(), DRIVER_UNKNOWN);
     if (!cd) return false;
-    const bool image = cdio_get_driver_id(cd) == DRIVER_BINCUE ||
-                       cdio_get_driver_id(cd) == DRIVER_CDRDAO ||
-                       cdio_get_driver_id(cd) == DRIVER_NRG;
+    const bool image = cdio().cdio_get_driver_id(cd) == DRIVER_BINCUE ||
+                       cdio().cdio_get_driver_id(cd) == DRIVER_CDRDAO ||
+                       cdio().cdio_get_driver_id(cd) == DRIVER_NRG;
     driver_return_code_t r = DRIVER_OP_UNSUPPORTED;
     if (!image)
-        r = open ? cdio_eject_media(&cd)
-                 : cdio_close_tray(QFile::encodeName(source_).constData(), nullptr);
-    if (cd) cdio_destroy(cd);
+        r = open ? cdio().cdio_eject_media(&cd)
+                 : cdio().cdio_close_tray(QFile::encodeName(source_).constData(), nullptr);
+    if (cd) cdio().cdio_destroy(cd);
     if (r != DRIVER_OP_SUCCESS) return false;
     player_.close();
     track_ = 0;

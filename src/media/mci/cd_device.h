@@ -3,7 +3,7 @@
 // a disc image (.cue, .toc, .nrg) or a letter naming the drives in order from D.
 #pragma once
 
-#include "media/gst_player.h"
+#include "media/audio_player.h"
 #include "media/mci/mci_device.h"
 
 namespace vel::media::mci {
@@ -35,7 +35,7 @@ class CdDevice : public Device {
 
     QString source_;
     std::vector<Track> tracks_;
-    GstPlayer player_;
+    AudioPlayer player_;
     int track_ = 0;  // 1-based track the player holds; 0 none
     bool playing_ = false;
     bool doorOpen_ = false;

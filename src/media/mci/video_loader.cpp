@@ -2,6 +2,7 @@
 // first time a script opens a video.
 #include "media/mci/video_loader.h"
 
+#include "media/audio_loader.h"
 #include "media/audio_output.h"
 #include "objects/plugin_path.h"
 
@@ -41,7 +42,7 @@ std::unique_ptr<Device> makeVideoDevice() {
     static const MakeVideoDevice make = reinterpret_cast<MakeVideoDevice>(
         velmoraPluginEntry("libvelmora_video.so", "velmoraMakeVideoDevice", &problem));
     if (!make) return std::make_unique<UnavailableDevice>(problem);
-    ensureGstreamer();
+    chooseGstreamerForQt();
     return std::unique_ptr<Device>(make(audioSetting().mode == AudioMode::Auto));
 }
 

@@ -19,7 +19,7 @@ void WaveDevice::play(qint64 fromMs, std::optional<qint64> toMs) {
 }
 
 QString WaveDevice::mode() {
-    if (toMs_ && player_.state() == GstPlayer::State::Playing && positionMs() >= *toMs_)
+    if (toMs_ && player_.state() == AudioPlayer::State::Playing && positionMs() >= *toMs_)
         player_.stop();
     return modeWord(player_.state());
 }

@@ -1,7 +1,7 @@
 // The waveaudio device, and any sound-only medium: a GStreamer player.
 #pragma once
 
-#include "media/gst_player.h"
+#include "media/audio_player.h"
 #include "media/mci/mci_device.h"
 
 namespace vel::media::mci {
@@ -23,7 +23,7 @@ class WaveDevice : public Device {
     void setLooping(bool on) override { player_.setLooping(on); }
 
   private:
-    GstPlayer player_;
+    AudioPlayer player_;
     std::optional<qint64> toMs_;
 };
 

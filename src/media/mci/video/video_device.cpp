@@ -133,7 +133,7 @@ void VideoDevice::setLooping(bool on) {
 
 }  // namespace vel::media::mci
 
-// The plugin's entry point. GStreamer is set up by the caller, which also
+// The plugin's entry point. The caller has chosen Qt's GStreamer backend and
 // knows whether sound goes to the desktop (`withAudio`) or nowhere.
 extern "C" Q_DECL_EXPORT vel::media::mci::Device* velmoraMakeVideoDevice(bool withAudio) {
     return new vel::media::mci::VideoDevice(withAudio);

@@ -1,9 +1,10 @@
 // Media through GStreamer pipelines, with our own play/pause/stop state so that
 // a finished medium reads "stopped" as the devices report it.
-#include "media/gst_player.h"
+#include "media/audio/gst_player.h"
 
-#include <QFile>
 #include <algorithm>
+
+#include "media/audio/sources.h"
 
 namespace vel::media {
 
@@ -84,7 +85,7 @@ bool GstPlayer::open(GstElement* source, const char* kind, const AudioEffects& e
                      QString* error) {
     close();
     effects_ = effects;
-    tail_ = std::make_unique<AudioTail>(kind);
+    tail_ = std::make_unique<AudioTail>(kind, setting_);
     pipeline_ = gst_pipeline_new(nullptr);
     GstElement* tail = tail_->element();
     gst_bin_add_many(GST_BIN(pipeline_), source, tail, nullptr);
@@ -133,30 +134,21 @@ GstBusSyncReply GstPlayer::onBusMessage(GstBus*, GstMessage* message, gpointer d
 bool GstPlayer::openFile(const QString& path, const char* kind, const AudioEffects& effects,
                          QString* error) {
     ensureGstreamer();
-    GstElement* bin = gst_bin_new(nullptr);
-    GstElement* file = gst_element_factory_make("filesrc", nullptr);
-    GstElement* decode = gst_element_factory_make("decodebin", nullptr);
-    g_object_set(file, "location", QFile::encodeName(path).constData(), nullptr);
-    gst_bin_add_many(GST_BIN(bin), file, decode, nullptr);
-    gst_element_link(file, decode);
-    // decodebin's pad appears late: a ghost pad without target is filled then.
-    GstPad* ghost = gst_ghost_pad_new_no_target("src", GST_PAD_SRC);
-    gst_element_add_pad(bin, ghost);
-    g_signal_connect(decode, "pad-added", G_CALLBACK(+[](GstElement*, GstPad* pad, gpointer g) {
-                         GstPad* target = gst_ghost_pad_get_target(GST_GHOST_PAD(g));
-                         if (target) {
-                             gst_object_unref(target);
-                             return;
-                         }
-                         GstCaps* caps = gst_pad_query_caps(pad, nullptr);
-                         const gchar* name =
-                             gst_structure_get_name(gst_caps_get_structure(caps, 0));
-                         if (g_str_has_prefix(name, "audio/"))
-                             gst_ghost_pad_set_target(GST_GHOST_PAD(g), pad);
-                         gst_caps_unref(caps);
-                     }),
-                     ghost);
-    return open(bin, kind, effects, error);
+    return open(makeFileSource(path), kind, effects, error);
+}
+
+bool GstPlayer::openCdTrack(const QString& device, int track, const char* kind, QString* error) {
+    ensureGstreamer();
+    GstElement* source = makeCdSource(device, track);
+    if (!source) return false;
+    return open(source, kind, AudioEffects{}, error);
+}
+
+bool GstPlayer::openGenerated(int rate, RenderAudio render, const char* kind, QString* error) {
+    ensureGstreamer();
+    GstElement* source = makeGeneratedSource(rate, std::move(render));
+    if (!source) return false;
+    return open(source, kind, AudioEffects{}, error);
 }
 
 void GstPlayer::close() {
