@@ -5,7 +5,7 @@
 
 #include <mecab.h>
 
-#include <QString>
+#include "platform/lazy_library.h"
 
 namespace vel {
 
@@ -18,11 +18,8 @@ namespace vel {
 
 // The functions this program calls, each typed as the library's header
 // declares it.
-struct MecabApi {
-#define VEL_MECAB_SLOT(name) decltype(&::name) name = nullptr;
-    VEL_MECAB_FUNCTIONS(VEL_MECAB_SLOT)
-#undef VEL_MECAB_SLOT
-    QString missing;  // why the library cannot be used; empty when it can
+struct MecabApi : LibraryTable {
+    VEL_MECAB_FUNCTIONS(VEL_LIBRARY_SLOT)
 };
 
 // Opened on the first call; every function is there when `missing` is empty.

@@ -5,7 +5,7 @@
 
 #include <fluidsynth.h>
 
-#include <QString>
+#include "platform/lazy_library.h"
 
 namespace vel::media {
 
@@ -47,11 +47,8 @@ namespace vel::media {
 
 // The functions this program calls, each typed as the library's header
 // declares it.
-struct FluidApi {
-#define VEL_FLUID_SLOT(name) decltype(&::name) name = nullptr;
-    VEL_FLUID_FUNCTIONS(VEL_FLUID_SLOT)
-#undef VEL_FLUID_SLOT
-    QString missing;  // why the library cannot be used; empty when it can
+struct FluidApi : LibraryTable {
+    VEL_FLUID_FUNCTIONS(VEL_LIBRARY_SLOT)
 };
 
 // Opened on the first call; every function is there when `missing` is empty.

@@ -5,16 +5,10 @@
 namespace vel {
 
 const ArchiveApi& libarchive() {
-    static const ArchiveApi api = [] {
-        ArchiveApi a;
-        // The soname of libarchive 3.
-        LazyLibrary library("libarchive.so.13");
-#define VEL_ARCHIVE_RESOLVE(name) library.resolve(#name, a.name);
-        VEL_ARCHIVE_FUNCTIONS(VEL_ARCHIVE_RESOLVE)
-#undef VEL_ARCHIVE_RESOLVE
-        a.missing = library.missing();
-        return a;
-    }();
+    // The soname of libarchive 3.
+    static const ArchiveApi api = openLibraryTable<ArchiveApi>(
+        "libarchive.so.13",
+        [](LazyLibrary& library, ArchiveApi& api) { VEL_ARCHIVE_FUNCTIONS(VEL_LIBRARY_RESOLVE) });
     return api;
 }
 

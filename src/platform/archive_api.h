@@ -6,7 +6,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 
-#include <QString>
+#include "platform/lazy_library.h"
 
 namespace vel {
 
@@ -44,11 +44,8 @@ namespace vel {
 
 // The functions this program calls, each typed as the library's headers
 // declare it.
-struct ArchiveApi {
-#define VEL_ARCHIVE_SLOT(name) decltype(&::name) name = nullptr;
-    VEL_ARCHIVE_FUNCTIONS(VEL_ARCHIVE_SLOT)
-#undef VEL_ARCHIVE_SLOT
-    QString missing;  // why the library cannot be used; empty when it can
+struct ArchiveApi : LibraryTable {
+    VEL_ARCHIVE_FUNCTIONS(VEL_LIBRARY_SLOT)
 };
 
 // Opened on the first call; every function is there when `missing` is empty.

@@ -37,23 +37,14 @@ namespace {
     X(g_object_unref)             \
     X(g_error_free)
 
-struct GcabApi {
-#define VEL_GCAB_SLOT(name) decltype(&::name) name = nullptr;
-    VEL_GCAB_FUNCTIONS(VEL_GCAB_SLOT)
-#undef VEL_GCAB_SLOT
-    QString missing;  // why the library cannot be used; empty when it can
+struct GcabApi : LibraryTable {
+    VEL_GCAB_FUNCTIONS(VEL_LIBRARY_SLOT)
 };
 
 const GcabApi& gcab() {
-    static const GcabApi api = [] {
-        GcabApi a;
-        LazyLibrary library("libgcab-1.0.so.0");
-#define VEL_GCAB_RESOLVE(name) library.resolve(#name, a.name);
-        VEL_GCAB_FUNCTIONS(VEL_GCAB_RESOLVE)
-#undef VEL_GCAB_RESOLVE
-        a.missing = library.missing();
-        return a;
-    }();
+    static const GcabApi api = openLibraryTable<GcabApi>(
+        "libgcab-1.0.so.0",
+        [](LazyLibrary& library, GcabApi& api) { VEL_GCAB_FUNCTIONS(VEL_LIBRARY_RESOLVE) });
     return api;
 }
 

@@ -30,4 +30,28 @@ class LazyLibrary {
     QString missing_;
 };
 
+// A table of a library's functions, each slot typed as the library's header
+// declares the function of its name. A table lists its functions in an X-macro
+// and declares them with VEL_LIBRARY_SLOT:
+//     struct FooApi : LibraryTable { VEL_FOO_FUNCTIONS(VEL_LIBRARY_SLOT) };
+struct LibraryTable {
+    QString missing;  // why the library cannot be used; empty when it can
+};
+#define VEL_LIBRARY_SLOT(name) decltype(&::name) name = nullptr;
+#define VEL_LIBRARY_RESOLVE(name) library.resolve(#name, api.name);
+
+// Opens `soname` and fills the table through `resolveAll(library, api)`,
+// which names the slots with VEL_LIBRARY_RESOLVE:
+//     openLibraryTable<FooApi>("libfoo.so.1", [](LazyLibrary& library, FooApi& api) {
+//         VEL_FOO_FUNCTIONS(VEL_LIBRARY_RESOLVE)
+//     });
+template <class Api, class ResolveAll>
+Api openLibraryTable(const char* soname, ResolveAll resolveAll) {
+    Api api;
+    LazyLibrary library(soname);
+    resolveAll(library, api);
+    api.missing = library.missing();
+    return api;
+}
+
 }  // namespace vel

@@ -5,16 +5,10 @@
 namespace vel::media::mci {
 
 const CdioApi& cdio() {
-    static const CdioApi api = [] {
-        CdioApi a;
-        // The soname of libcdio 2.1 (Debian 12).
-        LazyLibrary library("libcdio.so.19");
-#define VEL_CDIO_RESOLVE(name) library.resolve(#name, a.name);
-        VEL_CDIO_FUNCTIONS(VEL_CDIO_RESOLVE)
-#undef VEL_CDIO_RESOLVE
-        a.missing = library.missing();
-        return a;
-    }();
+    // The soname of libcdio 2.1 (Debian 12).
+    static const CdioApi api = openLibraryTable<CdioApi>(
+        "libcdio.so.19",
+        [](LazyLibrary& library, CdioApi& api) { VEL_CDIO_FUNCTIONS(VEL_LIBRARY_RESOLVE) });
     return api;
 }
 

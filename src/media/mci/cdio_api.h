@@ -4,7 +4,7 @@
 
 #include <cdio/cdio.h>
 
-#include <QString>
+#include "platform/lazy_library.h"
 
 namespace vel::media::mci {
 
@@ -23,11 +23,8 @@ namespace vel::media::mci {
 
 // The functions this program calls, each typed as the library's header
 // declares it.
-struct CdioApi {
-#define VEL_CDIO_SLOT(name) decltype(&::name) name = nullptr;
-    VEL_CDIO_FUNCTIONS(VEL_CDIO_SLOT)
-#undef VEL_CDIO_SLOT
-    QString missing;  // why the library cannot be used; empty when it can
+struct CdioApi : LibraryTable {
+    VEL_CDIO_FUNCTIONS(VEL_LIBRARY_SLOT)
 };
 
 // Opened on the first call; every function is there when `missing` is empty.
