@@ -1,5 +1,5 @@
 // Finds and loads the text page engine plugin. It brings Qt Network and the
-// libraries under it (Kerberos, libproxy, brotli); linked into the executable
+// libraries under it (Kerberos, libproxy, libresolv); linked into the executable
 // they were loaded at every start of every script, so they come in only when
 // a script first makes a browser.
 #include <QLabel>

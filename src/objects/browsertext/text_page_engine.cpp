@@ -2,7 +2,7 @@
 // files itself and fetches http and https pages with QNetworkAccessManager. It
 // shows HTML and plain text and runs no scripts. Files a page offers for
 // download are refused: the page stays and nothing is written. Qt Network and
-// the libraries under it (Kerberos, libproxy, brotli) load with it, when a
+// the libraries under it (Kerberos, libproxy, libresolv) load with it, when a
 // script first makes a browser, instead of at every start.
 #include <QFile>
 #include <QMimeDatabase>
