@@ -64,6 +64,38 @@ def plays_sound(velmora, tmp, name):
           f"status {p.returncode}, captures {files}, {p.stderr.decode()!r}")
 
 
+def configured_plugin_dir():
+    """The plugin folder the build was configured to install to, which the run
+    time also searches."""
+    cache = {}
+    with open(os.path.join(build, "CMakeCache.txt"), encoding="utf-8") as f:
+        for line in f:
+            key, sep, value = line.partition("=")
+            if sep and not line.startswith(("#", "//")):
+                cache[key.split(":")[0]] = value.strip()
+    return os.path.join(cache.get("CMAKE_INSTALL_PREFIX", "/usr/local"),
+                        cache.get("CMAKE_INSTALL_LIBDIR", "lib"), "velmora")
+
+
+def shows_page(velmora, tmp, name):
+    """The installed run time finds its text page engine plugin: a browser
+    shows a local page and announces its title. Returns the script's output."""
+    page = os.path.join(tmp, "page.htm")
+    with open(page, "w", encoding="utf-8") as f:
+        f.write("<html><head><title>手元のページ</title></head><body>本文</body></html>\n")
+    script = os.path.join(tmp, "browser.vel")
+    with open(script, "w", encoding="utf-8") as f:
+        f.write(f"ウィンドウを作る\nブラウザ１を作る\nブラウザ１のアドレスは、「{page}」\n待機\n"
+                "手順は　ブラウザ１のダウンロード完了\n　「題：」＆ブラウザ１のタイトルを表示\n"
+                "　終了\n終わり\n")
+    p = run([velmora, "--console", script], env=script_env(tmp), cwd=tmp, stdin=subprocess.DEVNULL)
+    if name:
+        check(f"{name}: installed run time shows a page",
+              p.returncode == 0 and "題：手元のページ" in p.stdout.decode(),
+              f"status {p.returncode}, {p.stdout.decode()!r} {p.stderr.decode()!r}")
+    return p
+
+
 with tempfile.TemporaryDirectory() as tmp:
     prefix = os.path.join(tmp, "prefix")
     p = run(["cmake", "--install", build, "--prefix", prefix])
@@ -71,6 +103,21 @@ with tempfile.TemporaryDirectory() as tmp:
     share = os.path.join(prefix, "share")
     runs_example(os.path.join(prefix, "bin", "velmora"), share, tmp, "install")
     plays_sound(os.path.join(prefix, "bin", "velmora"), tmp, "install")
+    shows_page(os.path.join(prefix, "bin", "velmora"), tmp, "install")
+
+    # The run time alone, without its plugins beside it: a browser still comes
+    # up, shows why it cannot show pages, and the script goes on.
+    lonely = os.path.join(tmp, "lonely", "bin")
+    os.makedirs(lonely)
+    shutil.copy(os.path.join(prefix, "bin", "velmora"), lonely)
+    p = shows_page(os.path.join(lonely, "velmora"), tmp, "")
+    if os.path.exists(configured_plugin_dir()):
+        notes.append("a velmora plugin folder is installed on this machine: missing plugin not checked")
+    else:
+        check("without the plugin the browser says why",
+              p.returncode == 0 and "題：ページを表示できません: libvelmora_browsertext.so is not "
+              "installed" in p.stdout.decode() and "libvelmora_browsertext.so" in p.stderr.decode(),
+              f"status {p.returncode}, {p.stdout.decode()!r} {p.stderr.decode()!r}")
 
     expected = [
         "bin/velmora", "share/applications/velmora.desktop", "share/mime/packages/velmora.xml",
@@ -137,7 +184,7 @@ with tempfile.TemporaryDirectory() as tmp:
         info = run(["dpkg-deb", "-I", deb]).stdout.decode()
         for dep in ("libqt6widgets6", "libmecab2", "libarchive13", "fonts-ipafont-gothic",
                     "mecab-ipadic-utf8", "xdg-utils", "libgstreamer1.0-0", "libtag1v5",
-                    "libsndfile1", "libcdio19"):
+                    "libsndfile1", "libcdio19", "libqt6network6"):
             check(f"package depends on {dep}", dep in info, info)
         contents = run(["dpkg-deb", "-c", deb]).stdout.decode()
         for rel in expected + ["share/doc/velmora/copyright"]:
@@ -156,6 +203,7 @@ with tempfile.TemporaryDirectory() as tmp:
         runs_example(os.path.join(unpacked, "usr", "bin", "velmora"),
                      os.path.join(unpacked, "usr", "share"), tmp, "package")
         plays_sound(os.path.join(unpacked, "usr", "bin", "velmora"), tmp, "package")
+        shows_page(os.path.join(unpacked, "usr", "bin", "velmora"), tmp, "package")
 
 for n in notes:
     print("note:", n)

@@ -97,7 +97,8 @@ with tempfile.TemporaryDirectory() as tmp:
 LOADED_ON_USE = ("libcurl", "libfluidsynth", "libgcab", "libmecab", "libarchive",
                  "libQt6Multimedia", "libvelmora_", "libgstreamer", "libgstbase", "libgstapp",
                  "libgobject", "libgmodule", "libsndfile", "libFLAC", "libvorbis", "libopus",
-                 "libogg", "libmpg123", "libmp3lame", "libtag", "libcdio")
+                 "libogg", "libmpg123", "libmp3lame", "libtag", "libcdio",
+                 "libQt6Network", "libgssapi_krb5", "libkrb5", "libk5crypto", "libproxy")
 lazy = ["libcurl.so.4", "libfluidsynth.so.3", "libgcab-1.0.so.0", "libmecab.so.2",
         "libarchive.so.13"]
 with tempfile.TemporaryDirectory() as tmp:

@@ -1,9 +1,11 @@
 // The interface between the browser control and the engines that show its
-// pages. The WebEngine engine is a plugin loaded on first use (its libraries
-// would otherwise be loaded, and relocated, at every start of every script),
-// so this header is all the two sides share.
+// pages. Both engines are plugins loaded on first use (their libraries would
+// otherwise be loaded, and relocated, at every start of every script), so this
+// header is all the two sides share.
 #pragma once
 
+#include <QByteArray>
+#include <QString>
 #include <QUrl>
 #include <QWidget>
 #include <functional>
@@ -40,5 +42,14 @@ class PageEngine {
 // render process could not run).
 using MakeWebPageEngine = PageEngine* (*)(QWidget* owner, const PageEvents& events,
                                           const std::function<void(const QUrl&)>& fallBack);
+
+// A page's bytes as text: by the charset its Content-Type (or, for HTML, the
+// page itself) names, else by the program's rule for text files.
+using PageDecoder =
+    std::function<QString(const QByteArray& body, const QString& contentType, bool html)>;
+
+// The entry point of the text engine plugin: a new engine in `parent`.
+using MakeTextPageEngine = PageEngine* (*)(QWidget* parent, const PageEvents& events,
+                                           const PageDecoder& decode);
 
 }  // namespace vel

@@ -1,18 +1,18 @@
-// The text page engine: a QTextBrowser that loads local files itself and
-// fetches http and https pages with QNetworkAccessManager. It shows HTML and
-// plain text and runs no scripts. Files a page offers for download are
-// refused: the page stays and nothing is written.
+// The text page engine, a plugin of its own: a QTextBrowser that loads local
+// files itself and fetches http and https pages with QNetworkAccessManager. It
+// shows HTML and plain text and runs no scripts. Files a page offers for
+// download are refused: the page stays and nothing is written. Qt Network and
+// the libraries under it (Kerberos, libproxy, libresolv) load with it, when a
+// script first makes a browser, instead of at every start.
 #include <QFile>
 #include <QMimeDatabase>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QTextBrowser>
 #include <QTimer>
 
-#include "objects/runtime_browser.h"
-#include "platform/textcodec.h"
+#include "objects/page_engine.h"
 
 namespace vel {
 
@@ -20,23 +20,6 @@ namespace {
 
 bool isNetwork(const QUrl& url) {
     return url.scheme() == QStringLiteral("http") || url.scheme() == QStringLiteral("https");
-}
-
-// The charset a Content-Type names, then the page's own declaration, then
-// the rule for text files (UTF-8 when the bytes are UTF-8, else the system
-// code page), as pages saved by scripts are in the system code page.
-QString decode(const QByteArray& body, const QString& contentType, bool html) {
-    static const QRegularExpression named(
-        QStringLiteral("charset\\s*=\\s*[\"']?([A-Za-z0-9_.:-]+)"),
-        QRegularExpression::CaseInsensitiveOption);
-    QRegularExpressionMatch m = named.match(contentType);
-    if (!m.hasMatch() && html) m = named.match(QString::fromLatin1(body.left(2048)));
-    if (m.hasMatch()) {
-        // An encoding iconv does not know gives nothing back.
-        const QString text = decodeText(body, m.captured(1));
-        if (!text.isEmpty() || body.isEmpty()) return text;
-    }
-    return decodeFileText(body);
 }
 
 enum class Shown { Html, Text, Picture, Refused };
@@ -84,10 +67,11 @@ class TextView : public QTextBrowser {
 
 class TextPageEngine : public QObject, public PageEngine {
   public:
-    TextPageEngine(QWidget* parent, PageEvents events)
+    TextPageEngine(QWidget* parent, PageEvents events, PageDecoder decode)
         : view_(new TextView(parent)),
           net_(new QNetworkAccessManager(this)),
-          ev_(std::move(events)) {
+          ev_(std::move(events)),
+          decode_(std::move(decode)) {
         net_->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
         connect(view_, &QTextBrowser::anchorClicked, this, &TextPageEngine::followLink);
         connect(
@@ -128,6 +112,7 @@ class TextPageEngine : public QObject, public PageEngine {
     QPointer<TextView> view_;
     QNetworkAccessManager* net_;
     PageEvents ev_;
+    PageDecoder decode_;
     QPointer<QNetworkReply> reply_;
     QList<QUrl> history_;
     int at_ = -1;      // the history entry shown
@@ -245,7 +230,7 @@ class TextPageEngine : public QObject, public PageEngine {
                    true, body);
             return;
         }
-        finish(url, decode(body, contentType, how == Shown::Html), how, true);
+        finish(url, decode_(body, contentType, how == Shown::Html), how, true);
     }
 
     void finish(const QUrl& url, const QString& content, Shown how, bool ok,
@@ -277,8 +262,9 @@ class TextPageEngine : public QObject, public PageEngine {
 
 }  // namespace
 
-std::unique_ptr<PageEngine> makeTextPageEngine(QWidget* parent, PageEvents events) {
-    return std::make_unique<TextPageEngine>(parent, std::move(events));
-}
-
 }  // namespace vel
+
+extern "C" Q_DECL_EXPORT vel::PageEngine* velmoraMakeTextPageEngine(
+    QWidget* parent, const vel::PageEvents& events, const vel::PageDecoder& decode) {
+    return new vel::TextPageEngine(parent, events, decode);
+}
