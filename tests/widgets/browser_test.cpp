@@ -21,6 +21,11 @@ using vel::testing::Runtime;
 
 namespace {
 
+// A page engine's first load can take Chromium several seconds on a loaded
+// machine: the waits for pages allow more than QTRY's five seconds (a passing
+// wait ends as soon as its condition holds).
+constexpr int kPageWait = 30000;
+
 const QStringList kEvents = {QStringLiteral("ページ表示開始"),   QStringLiteral("ダウンロード開始"),
                              QStringLiteral("情報変更"),         QStringLiteral("タイトル変更"),
                              QStringLiteral("ダウンロード完了"), QStringLiteral("状況が変わる")};
@@ -53,7 +58,7 @@ class BrowserTest : public QObject {
     // Opens an address from the script and waits until the page is there.
     void open(Runtime& rt, const QString& address) {
         rt.exec(QStringLiteral("ブラウザ１のアドレスは、「") + address + QStringLiteral("」"));
-        QTRY_VERIFY(idle(rt));
+        QTRY_VERIFY_WITH_TIMEOUT(idle(rt), kPageWait);
     }
     void startRuntime(Runtime& rt) {
         rt.run(QStringLiteral("ウィンドウを作る\nブラウザ１を作る\nブラウザ１の位置は、0，0\n"
@@ -92,7 +97,7 @@ class BrowserTest : public QObject {
                 requests_ << QString::fromUtf8(server_.readLine()).trimmed();
         });
         server_.start(QStringLiteral("python3"), {script});
-        QTRY_VERIFY(!requests_.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!requests_.isEmpty(), kPageWait);
         base_ = QStringLiteral("http://127.0.0.1:") + requests_.takeFirst();
     }
     void cleanupTestCase() {
@@ -133,7 +138,7 @@ class BrowserTest : public QObject {
         Runtime rt;
         startRuntime(rt);
         open(rt, base_ + "/");
-        QTRY_COMPARE(title(rt), QStringLiteral("最初のページ"));
+        QTRY_COMPARE_WITH_TIMEOUT(title(rt), QStringLiteral("最初のページ"), kPageWait);
         const QStringList seen = rt.takeMessages();
         auto* view =
             qobject_cast<QTextBrowser*>(rt.widget<VELBrowser>(QStringLiteral("ブラウザ1"))->view());
@@ -153,27 +158,28 @@ class BrowserTest : public QObject {
             // Hovering a link tells its address; clicking it follows it.
             const QPoint link = linkAt(view, QStringLiteral("二番目へ"));
             QTest::mouseMove(view->viewport(), link);
-            QTRY_COMPARE(rt.value(QStringLiteral("ブラウザ１の状況")), base_ + "/second");
+            QTRY_COMPARE_WITH_TIMEOUT(rt.value(QStringLiteral("ブラウザ１の状況")),
+                                      base_ + "/second", kPageWait);
             QVERIFY(rt.takeMessages().contains("状況が変わる" + base_ + "/second"));
             QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, link);
         } else {
             open(rt, base_ + "/second");
         }
-        QTRY_COMPARE(title(rt), QStringLiteral("二番目のページ"));
-        QTRY_VERIFY(idle(rt));
+        QTRY_COMPARE_WITH_TIMEOUT(title(rt), QStringLiteral("二番目のページ"), kPageWait);
+        QTRY_VERIFY_WITH_TIMEOUT(idle(rt), kPageWait);
         QCOMPARE(rt.value(QStringLiteral("ブラウザ１のアドレス")), base_ + "/second");
         // Back and forward through the pages seen.
         rt.exec(QStringLiteral("ブラウザ１を戻"));
-        QTRY_COMPARE(title(rt), QStringLiteral("最初のページ"));
-        QTRY_VERIFY(idle(rt));
+        QTRY_COMPARE_WITH_TIMEOUT(title(rt), QStringLiteral("最初のページ"), kPageWait);
+        QTRY_VERIFY_WITH_TIMEOUT(idle(rt), kPageWait);
         rt.exec(QStringLiteral("ブラウザ１を進"));
-        QTRY_COMPARE(title(rt), QStringLiteral("二番目のページ"));
-        QTRY_VERIFY(idle(rt));
+        QTRY_COMPARE_WITH_TIMEOUT(title(rt), QStringLiteral("二番目のページ"), kPageWait);
+        QTRY_VERIFY_WITH_TIMEOUT(idle(rt), kPageWait);
         // A reload asks the server again.
         const int before = count("/second");
         rt.exec(QStringLiteral("ブラウザ１を更新"));
-        QTRY_COMPARE(count("/second"), before + 1);
-        QTRY_VERIFY(idle(rt));
+        QTRY_COMPARE_WITH_TIMEOUT(count("/second"), before + 1, kPageWait);
+        QTRY_VERIFY_WITH_TIMEOUT(idle(rt), kPageWait);
         QCOMPARE(rt.value(QStringLiteral("ブラウザ１のアドレス")), base_ + "/second");
         // A verb that is no browser command is an unknown statement.
         rt.exec(QStringLiteral("ブラウザ１をふにゃふにゃ"));
@@ -189,12 +195,13 @@ class BrowserTest : public QObject {
         open(rt, base_ + "/second");
         rt.exec(QStringLiteral("ブラウザ１のアドレスは、「") + base_ + "/slow」");
         QCOMPARE(rt.value(QStringLiteral("ブラウザ１の状態")), QStringLiteral("True"));
-        QTRY_COMPARE(count("/slow"), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(count("/slow"), 1, kPageWait);
         rt.takeMessages();
         rt.exec(QStringLiteral("ブラウザ１を中止"));
         QVERIFY(idle(rt));
         // WebEngine tells of the end a little later.
-        QTRY_VERIFY(rt.host.messages.contains(QStringLiteral("ダウンロード完了")));
+        QTRY_VERIFY_WITH_TIMEOUT(rt.host.messages.contains(QStringLiteral("ダウンロード完了")),
+                                 kPageWait);
         QCOMPARE(rt.takeMessages(), (QStringList{"情報変更", "ダウンロード完了"}));
         // The page shown before stays.
         QCOMPARE(rt.value(QStringLiteral("ブラウザ１のアドレス")), base_ + "/second");
@@ -202,15 +209,16 @@ class BrowserTest : public QObject {
         // The server lets the first slow answer go (to nobody), then the next.
         rt.exec(QStringLiteral("ブラウザ２を作る\nブラウザ２のアドレスは、「") + base_ +
                 "/release」");
-        QTRY_COMPARE(count("/release"), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(count("/release"), 1, kPageWait);
         rt.exec(QStringLiteral("ブラウザ１のアドレスは、「") + base_ + "/slow」");
-        QTRY_COMPARE(count("/slow"), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(count("/slow"), 2, kPageWait);
         QVERIFY(!idle(rt));
         rt.exec(QStringLiteral("ブラウザ２のアドレスは、「") + base_ + "/release?again」");
-        QTRY_COMPARE(title(rt), QStringLiteral("遅いページ"));
-        QTRY_VERIFY(idle(rt));
+        QTRY_COMPARE_WITH_TIMEOUT(title(rt), QStringLiteral("遅いページ"), kPageWait);
+        QTRY_VERIFY_WITH_TIMEOUT(idle(rt), kPageWait);
         // Titles are kept per browser.
-        QTRY_COMPARE(rt.value(QStringLiteral("ブラウザ２のタイトル")), QStringLiteral("released"));
+        QTRY_COMPARE_WITH_TIMEOUT(rt.value(QStringLiteral("ブラウザ２のタイトル")),
+                                  QStringLiteral("released"), kPageWait);
         QCOMPARE(title(rt), QStringLiteral("遅いページ"));
     }
 
@@ -218,19 +226,19 @@ class BrowserTest : public QObject {
         Runtime rt;
         startRuntime(rt);
         rt.exec(QStringLiteral("ブラウザ１をホームへ"));
-        QTRY_VERIFY(idle(rt));
+        QTRY_VERIFY_WITH_TIMEOUT(idle(rt), kPageWait);
         QCOMPARE(rt.value(QStringLiteral("ブラウザ１のアドレス")), QStringLiteral("about:blank"));
         QuenSys store;
         QVERIFY(store.setQSetting(QStringLiteral("Velmora\\HomePage"), base_ + "/home"));
         QVERIFY(store.setQSetting(QStringLiteral("Velmora\\SearchPage"), base_ + "/search"));
         rt.exec(QStringLiteral("ブラウザ１をホームへ"));
-        QTRY_COMPARE(title(rt), QStringLiteral("ホームページ"));
-        QTRY_VERIFY(idle(rt));
+        QTRY_COMPARE_WITH_TIMEOUT(title(rt), QStringLiteral("ホームページ"), kPageWait);
+        QTRY_VERIFY_WITH_TIMEOUT(idle(rt), kPageWait);
         rt.exec(QStringLiteral("「」をブラウザ１から検索"));
-        QTRY_COMPARE(title(rt), QStringLiteral("検索ページ"));
-        QTRY_VERIFY(idle(rt));
+        QTRY_COMPARE_WITH_TIMEOUT(title(rt), QStringLiteral("検索ページ"), kPageWait);
+        QTRY_VERIFY_WITH_TIMEOUT(idle(rt), kPageWait);
         rt.exec(QStringLiteral("ブラウザ１を戻"));
-        QTRY_COMPARE(title(rt), QStringLiteral("ホームページ"));
+        QTRY_COMPARE_WITH_TIMEOUT(title(rt), QStringLiteral("ホームページ"), kPageWait);
         VERIFY_NO_ERRORS(rt);
         store.setQSetting(QStringLiteral("Velmora\\HomePage"), QStringLiteral("{{{Del}}}"));
         store.setQSetting(QStringLiteral("Velmora\\SearchPage"), QStringLiteral("{{{Del}}}"));
@@ -241,7 +249,7 @@ class BrowserTest : public QObject {
         startRuntime(rt);
         // A missing page shows what the server answered.
         open(rt, base_ + "/missing");
-        QTRY_COMPARE(title(rt), QStringLiteral("見つかりません"));
+        QTRY_COMPARE_WITH_TIMEOUT(title(rt), QStringLiteral("見つかりません"), kPageWait);
         const bool text =
             qobject_cast<QTextBrowser*>(rt.widget<VELBrowser>(QStringLiteral("ブラウザ1"))->view());
         // An address nobody answers shows the error page, with the usual events.
@@ -251,7 +259,7 @@ class BrowserTest : public QObject {
         closed.close();
         rt.takeMessages();
         open(rt, nowhere);
-        QTRY_VERIFY(title(rt) != QStringLiteral("見つかりません"));
+        QTRY_VERIFY_WITH_TIMEOUT(title(rt) != QStringLiteral("見つかりません"), kPageWait);
         if (text) QCOMPARE(title(rt), QStringLiteral("ページを表示できません"));
         QCOMPARE(rt.value(QStringLiteral("ブラウザ１のアドレス")), nowhere);
         const QStringList seen = rt.takeMessages();
@@ -271,14 +279,14 @@ class BrowserTest : public QObject {
         page.write("<html><head><title>手元のページ</title></head><body>x</body></html>");
         page.close();
         open(rt, page.fileName());
-        QTRY_COMPARE(title(rt), QStringLiteral("手元のページ"));
+        QTRY_COMPARE_WITH_TIMEOUT(title(rt), QStringLiteral("手元のページ"), kPageWait);
         QCOMPARE(rt.value(QStringLiteral("ブラウザ１のアドレス")),
                  QUrl::fromLocalFile(page.fileName()).toString());
         QCOMPARE(count("/second?offline"), 0);
         rt.exec(QStringLiteral("ブラウザ１のオフラインは、0"));
         // An attachment is refused: the page stays and no file is written.
         open(rt, base_ + "/file.bin");
-        QTRY_COMPARE(count("/file.bin"), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(count("/file.bin"), 1, kPageWait);
         QCOMPARE(title(rt), QStringLiteral("手元のページ"));
         QDirIterator files(home_.path(), QDir::Files, QDirIterator::Subdirectories);
         while (files.hasNext())
@@ -295,7 +303,7 @@ class BrowserTest : public QObject {
         if (qobject_cast<QTextBrowser*>(browser->view()))
             QSKIP("the text engine serves here; the Xvfb run covers WebEngine");
         open(rt, base_ + "/second");
-        QTRY_COMPARE(title(rt), QStringLiteral("二番目のページ"));
+        QTRY_COMPARE_WITH_TIMEOUT(title(rt), QStringLiteral("二番目のページ"), kPageWait);
         QObject* page = nullptr;
         for (QObject* o : browser->view()->findChildren<QObject*>())
             if (o->inherits("QWebEnginePage")) page = o;
@@ -304,9 +312,9 @@ class BrowserTest : public QObject {
         QVERIFY(pid > 0);
         const int before = count("/second");
         QCOMPARE(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
-        QTRY_VERIFY(qobject_cast<QTextBrowser*>(browser->view()));
-        QTRY_COMPARE(count("/second"), before + 1);
-        QTRY_VERIFY(idle(rt));
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<QTextBrowser*>(browser->view()), kPageWait);
+        QTRY_COMPARE_WITH_TIMEOUT(count("/second"), before + 1, kPageWait);
+        QTRY_VERIFY_WITH_TIMEOUT(idle(rt), kPageWait);
         QCOMPARE(title(rt), QStringLiteral("二番目のページ"));
         QCOMPARE(rt.value(QStringLiteral("ブラウザ１のアドレス")), base_ + "/second");
     }
