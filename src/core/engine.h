@@ -236,8 +236,9 @@ class Engine {
     double evaluateArithmetic(const QString& text);
     QStringList splitArguments(const QString& text, bool evaluate);
     // A function's comma-separated arguments, evaluated: `count` values,
-    // missing ones empty. The argument of the call being run is split and
-    // compiled once; any other text is split on each call.
+    // missing ones empty, parts beyond them dropped unevaluated. The argument
+    // of the call being run is split and compiled once; any other text is
+    // split on each call.
     QStringList argumentValues(const QString& argument, int count);
     QString evaluateList(const QString& text, bool evaluate);
     QString evaluateWithTable(int tableId, const QString& text);

@@ -41,12 +41,6 @@ KeyStateProbe keyProbe = nullptr;
 
 // ---------------------------------------------------------------- arguments
 
-// The first `count` arguments of a call, evaluated; missing ones are empty and
-// parts beyond them are dropped unevaluated.
-QStringList evaluatedArguments(Engine& e, const QString& argument, int count) {
-    return e.argumentValues(argument, count);
-}
-
 // An argument needed as a number: a text that is not a number counts as 0.
 double numberOf(const QString& value) {
     return parseNumber(value).value_or(0.0);
@@ -99,7 +93,7 @@ QString tab(Engine&, const QString&) {
 
 // The first (from the left) or last n characters; a negative n is an error.
 QString edgePart(Engine& e, const QString& argument, bool fromLeft) {
-    const QStringList a = evaluatedArguments(e, argument, 2);
+    const QStringList a = e.argumentValues(argument, 2);
     const qint64 n = wholeOf(a[1]);
     if (n < 0) {
         e.reportError(5, kStyleWarning, argument);
@@ -121,7 +115,7 @@ QString rightPart(Engine& e, const QString& argument) {
 QString middlePart(Engine& e, const QString& argument) {
     const qsizetype given = splitTopLevel(argument).size();
     if (given < 2) return QString();
-    const QStringList a = evaluatedArguments(e, argument, 3);
+    const QStringList a = e.argumentValues(argument, 3);
     const qint64 start = wholeOf(a[1]);
     const bool hasLength = given >= 3;
     const qint64 length = hasLength ? wholeOf(a[2]) : 0;
@@ -136,7 +130,7 @@ QString middlePart(Engine& e, const QString& argument) {
 
 // «後ろから左（テキスト、n）»: the text without its last n characters.
 QString dropLast(Engine& e, const QString& argument) {
-    const QStringList a = evaluatedArguments(e, argument, 2);
+    const QStringList a = e.argumentValues(argument, 2);
     const qint64 n = wholeOf(a[1]);
     if (n < 0) {
         e.reportError(5, kStyleWarning, argument);
@@ -147,7 +141,7 @@ QString dropLast(Engine& e, const QString& argument) {
 
 // «置き換え（テキスト、探す、置く）»: every occurrence, case-sensitive.
 QString replaceAll(Engine& e, const QString& argument) {
-    const QStringList a = evaluatedArguments(e, argument, 3);
+    const QStringList a = e.argumentValues(argument, 3);
     return replacedText(a[0], a[1], a[2]);
 }
 
@@ -155,7 +149,7 @@ QString replaceAll(Engine& e, const QString& argument) {
 // (each search one character after the last hit) and the end mark that
 // follows it, at least one character further on.
 QString extractBetween(Engine& e, const QString& argument) {
-    const QStringList a = evaluatedArguments(e, argument, 4);
+    const QStringList a = e.argumentValues(argument, 4);
     const qint64 n = wholeOf(a[0]);
     const QString& text = a[1];
     const QString& open = a[2];
@@ -175,7 +169,7 @@ QString extractBetween(Engine& e, const QString& argument) {
 // «情報（テキスト、n）»: the n-th comma-separated item (commas in brackets and
 // quotes do not separate).
 QString itemOf(Engine& e, const QString& argument) {
-    const QStringList a = evaluatedArguments(e, argument, 2);
+    const QStringList a = e.argumentValues(argument, 2);
     const qint64 n = wholeOf(a[1]);
     const QStringList items = splitTopLevel(a[0]);
     if (n < 1 || n > items.size()) return QString();
@@ -184,7 +178,7 @@ QString itemOf(Engine& e, const QString& argument) {
 
 // «一行だけ（テキスト、n）»: the n-th line.
 QString lineOf(Engine& e, const QString& argument) {
-    const QStringList a = evaluatedArguments(e, argument, 2);
+    const QStringList a = e.argumentValues(argument, 2);
     const qint64 n = wholeOf(a[1]);
     const QStringList lines = a[0].split(kCrLf);
     if (n < 1 || n > lines.size()) return QString();
@@ -305,7 +299,7 @@ QString furigana(Engine& e, const QString& argument) {
 
 // «繰り返せ（回数、テキスト）»
 QString repeatText(Engine& e, const QString& argument) {
-    const QStringList a = evaluatedArguments(e, argument, 2);
+    const QStringList a = e.argumentValues(argument, 2);
     const qint64 n = wholeOf(a[0]);
     if (n <= 0 || a[1].isEmpty()) return QString();
     if (static_cast<double>(n) * a[1].size() > kMaxBuiltLength) {
@@ -330,7 +324,7 @@ QString spaces(Engine& e, const QString& argument) {
 
 // «いくつ（テキスト、探す）»: non-overlapping occurrences.
 QString howMany(Engine& e, const QString& argument) {
-    const QStringList a = evaluatedArguments(e, argument, 2);
+    const QStringList a = e.argumentValues(argument, 2);
     return QString::number(countNonOverlapping(a[0], a[1]));
 }
 
@@ -345,7 +339,7 @@ QString length(Engine& e, const QString& argument) {
 
 // «探せ（開始、テキスト、探す）»: the first position at or after start, 0 when none.
 QString findForward(Engine& e, const QString& argument) {
-    const QStringList a = evaluatedArguments(e, argument, 3);
+    const QStringList a = e.argumentValues(argument, 3);
     const qint64 start = std::max<qint64>(1, wholeOf(a[0]));
     const QString& text = a[1];
     if (start > text.size()) return QStringLiteral("0");
@@ -356,7 +350,7 @@ QString findForward(Engine& e, const QString& argument) {
 // «後ろから探せ（テキスト、探す、開始）»: the last occurrence that begins at or
 // before start (0 or absent: the end), 0 when none.
 QString findBackward(Engine& e, const QString& argument) {
-    const QStringList a = evaluatedArguments(e, argument, 3);
+    const QStringList a = e.argumentValues(argument, 3);
     const QString& text = a[0];
     if (text.isEmpty()) return QStringLiteral("0");
     qint64 start = wholeOf(a[2]);
@@ -368,7 +362,7 @@ QString findBackward(Engine& e, const QString& argument) {
 // ---------------------------------------------------------------- formats
 
 QString formatFunction(Engine& e, const QString& argument) {
-    const QStringList a = evaluatedArguments(e, argument, 2);
+    const QStringList a = e.argumentValues(argument, 2);
     return formatValue(a[0], a[1]);
 }
 
@@ -384,7 +378,7 @@ QString currency(Engine& e, const QString& argument) {
 
 // «辞書（辞書テキスト、キー）»: the value of the first line «キー=値».
 QString dictionaryLookup(Engine& e, const QString& argument) {
-    const QStringList a = evaluatedArguments(e, argument, 2);
+    const QStringList a = e.argumentValues(argument, 2);
     const QString head = a[1] + u'=';
     for (QString line : a[0].split(u'\n')) {
         if (line.endsWith(u'\r')) line.chop(1);
@@ -396,7 +390,7 @@ QString dictionaryLookup(Engine& e, const QString& argument) {
 // «パターン置き換え（テキスト、パターン、置く）»: the first match replaced,
 // letter case ignored; a rejected pattern is error 38.
 QString patternReplace(Engine& e, const QString& argument) {
-    const QStringList a = evaluatedArguments(e, argument, 3);
+    const QStringList a = e.argumentValues(argument, 3);
     RegExp re;
     re.Pattern = a[1];
     re.IgnoreCase = true;
@@ -457,7 +451,7 @@ QString keyState(Engine& e, const QString& argument) {
 
 // «配列数（リスト、方式）»: items, lines ("行") or columns ("列").
 QString listCount(Engine& e, const QString& argument) {
-    const QStringList a = evaluatedArguments(e, argument, 2);
+    const QStringList a = e.argumentValues(argument, 2);
     QString list = normaliseCommas(a[0]);
     if (list.endsWith(kCrLf)) list.chop(2);
     if (list.isEmpty()) return QStringLiteral("0");
@@ -473,7 +467,7 @@ QString listCount(Engine& e, const QString& argument) {
 // commas inside the pieces are protected. The cut comes before the protection
 // so that a comma-like separator ("、") still cuts.
 QString splitToList(Engine& e, const QString& argument) {
-    const QStringList a = evaluatedArguments(e, argument, 2);
+    const QStringList a = e.argumentValues(argument, 2);
     if (a[1].isEmpty()) return escapeSeparators(a[0]);
     QStringList pieces = a[0].split(a[1]);
     for (QString& p : pieces) p = escapeSeparators(p);
@@ -492,7 +486,7 @@ QStringList selectItems(const QString& list, qint64 column) {
 
 // «配列検索（リスト、探す、列）»: positions of the items that contain the text.
 QString listSearch(Engine& e, const QString& argument) {
-    const QStringList a = evaluatedArguments(e, argument, 3);
+    const QStringList a = e.argumentValues(argument, 3);
     const qint64 column = wholeOf(a[2]);
     if (column < 0) {
         e.reportError(8, kStyleInfo, a[2]);
@@ -508,7 +502,7 @@ QString listSearch(Engine& e, const QString& argument) {
 // «配列取り出し（リスト、探す、列、方式）»: the items that contain the text, or
 // with "一致しない" in the mode, those that do not.
 QString listPick(Engine& e, const QString& argument) {
-    const QStringList a = evaluatedArguments(e, argument, 4);
+    const QStringList a = e.argumentValues(argument, 4);
     const qint64 column = wholeOf(a[2]);
     if (column < 0) {
         e.reportError(8, kStyleInfo, a[2]);
@@ -523,7 +517,7 @@ QString listPick(Engine& e, const QString& argument) {
 
 // «列取り出し（表、列）»: the column-th item of every line.
 QString columnOf(Engine& e, const QString& argument) {
-    const QStringList a = evaluatedArguments(e, argument, 2);
+    const QStringList a = e.argumentValues(argument, 2);
     const qint64 column = wholeOf(a[1]);
     if (column < 1) {
         e.reportError(8, kStyleInfo, a[1]);
@@ -671,7 +665,7 @@ constexpr qint64 kScrambleOffset = 0x35;
 // Within an alphabet of m letters, letter i becomes (key + offset - i) mod m:
 // applying the same key twice gives the text back.
 QString scramble(Engine& e, const QString& argument) {
-    const QStringList a = evaluatedArguments(e, argument, 2);
+    const QStringList a = e.argumentValues(argument, 2);
     const qint64 key = wholeOf(a[1]);
     const Alphabets& alphabets = scrambleAlphabets();
     QString out = a[0];
