@@ -69,7 +69,12 @@ with tempfile.TemporaryDirectory() as tmp:
                      "「開始」を表示\n永遠に繰り返す\n　1を待て\n繰り返し終わり\n「後」を表示\n")
     busy = script(tmp, "busy.vel",
                   "「開始」を表示\n永遠に繰り返す\n　ｘ＝ｘ＋1\n繰り返し終わり\n「後」を表示\n")
-    for path in (waiting, busy):
+    # The same after the window layer came in during the run: the console's
+    # application object was replaced, and the signals are still watched.
+    windowed = script(tmp, "window.vel",
+                      "ボタン１を作る\n「開始」を表示\n永遠に繰り返す\n　1を待て\n繰り返し終わり\n"
+                      "「後」を表示\n")
+    for path in (waiting, busy, windowed):
         for sig, status in ((signal.SIGINT, 130), (signal.SIGTERM, 143)):
             name = f"{os.path.basename(path)} {sig.name}"
             p = subprocess.Popen([velmora, "--console", path], stdout=subprocess.PIPE,

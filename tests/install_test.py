@@ -8,6 +8,7 @@ and whose unpacked run time runs a script.
 
 usage: install_test.py BUILD_DIR
 """
+import glob
 import os
 import shutil
 import subprocess
@@ -105,11 +106,22 @@ with tempfile.TemporaryDirectory() as tmp:
     plays_sound(os.path.join(prefix, "bin", "velmora"), tmp, "install")
     shows_page(os.path.join(prefix, "bin", "velmora"), tmp, "install")
 
-    # The run time alone, without its plugins beside it: a browser still comes
-    # up, shows why it cannot show pages, and the script goes on.
+    # The run time alone, without its plugins beside it: a script that makes a
+    # window says why it cannot and ends instead of waiting for events.
     lonely = os.path.join(tmp, "lonely", "bin")
     os.makedirs(lonely)
     shutil.copy(os.path.join(prefix, "bin", "velmora"), lonely)
+    p = shows_page(os.path.join(lonely, "velmora"), tmp, "")
+    if not os.path.exists(configured_plugin_dir()):
+        check("without the window layer the script ends with the reason",
+              p.returncode == 1 and "ウィンドウの部品を読み込めません。" in p.stderr.decode()
+              and "libvelmora_window.so is not installed" in p.stderr.decode(),
+              f"status {p.returncode}, {p.stdout.decode()!r} {p.stderr.decode()!r}")
+    # With the window layer but not the page engine: a browser still comes
+    # up, shows why it cannot show pages, and the script goes on.
+    plugin_dir = os.path.dirname(glob.glob(os.path.join(prefix, "**", "libvelmora_window.so"),
+                                           recursive=True)[0])
+    shutil.copy(os.path.join(plugin_dir, "libvelmora_window.so"), lonely)
     p = shows_page(os.path.join(lonely, "velmora"), tmp, "")
     if os.path.exists(configured_plugin_dir()):
         notes.append("a velmora plugin folder is installed on this machine: missing plugin not checked")

@@ -3,6 +3,7 @@
 exit statuses, each case in its own process."""
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -98,7 +99,11 @@ LOADED_ON_USE = ("libcurl", "libfluidsynth", "libgcab", "libmecab", "libarchive"
                  "libQt6Multimedia", "libvelmora_", "libgstreamer", "libgstbase", "libgstapp",
                  "libgobject", "libgmodule", "libsndfile", "libFLAC", "libvorbis", "libopus",
                  "libogg", "libmpg123", "libmp3lame", "libtag", "libcdio",
-                 "libQt6Network", "libgssapi_krb5", "libkrb5", "libk5crypto", "libproxy")
+                 "libQt6Network", "libgssapi_krb5", "libkrb5", "libk5crypto", "libproxy",
+                 # the window layer and the window system under it
+                 "libQt6Gui", "libQt6Widgets", "libQt6PrintSupport", "libQt6DBus", "libX11",
+                 "libxcb", "libxkbcommon", "libfontconfig", "libfreetype", "libharfbuzz",
+                 "libEGL", "libGLX", "libOpenGL", "libpng16", "libdbus-1")
 lazy = ["libcurl.so.4", "libfluidsynth.so.3", "libgcab-1.0.so.0", "libmecab.so.2",
         "libarchive.so.13"]
 with tempfile.TemporaryDirectory() as tmp:
@@ -150,6 +155,61 @@ with tempfile.TemporaryDirectory() as tmp:
         if absent:
             check(f"{statement} without {library}: nothing written",
                   os.path.exists(os.path.join(tmp, absent)), False)
+
+# A console script gets the window layer when it first needs it, in the middle
+# of its run: what ran before stays (variables, declared words), the first
+# phrase that names a window reaches it, and a layer that cannot be loaded is
+# reported by the statement that needed it, the script running on.
+with tempfile.TemporaryDirectory() as tmp:
+    def loads_window_layer(lines, want_out, want_status=0, exe=velmora):
+        path = os.path.join(tmp, "w.vel")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write("".join(line + "\n" for line in lines))
+        env = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_RUNTIME_DIR=tmp,
+                   VELMORA_SETTINGS_FILE=os.path.join(tmp, "s.qrf"), LD_DEBUG="files",
+                   LD_DEBUG_OUTPUT=os.path.join(tmp, "ld"))
+        env.pop("DISPLAY", None)
+        for f in os.listdir(tmp):
+            if f.startswith("ld."):
+                os.remove(os.path.join(tmp, f))
+        p = subprocess.run([exe, "--console", path], capture_output=True, env=env, cwd=tmp,
+                           timeout=60)
+        record = "".join(open(os.path.join(tmp, f), errors="replace").read()
+                         for f in os.listdir(tmp) if f.startswith("ld."))
+        name = lines[-1]
+        check(f"{name} (status, output)", (p.returncode, p.stdout.decode("utf-8")),
+              (want_status, want_out))
+        return "libvelmora_window.so" in record, p.stderr.decode("utf-8", "replace")
+
+    cases = [  # lines, output, whether the window layer loads
+        (["ｘは、5", "「［ｘ］」を表示"], "5\n", False),
+        (["ｘは、5", "ボタン１を作る", "ボタン１の名前は、「OK」", "「［ｘ］［ボタン１の名前］」を表示"],
+         "5OK\n", True),
+        # A word declared before the layer came keeps its meaning after it.
+        (["「表示」を見せろとして宣言", "「前」を見せろ", "ボタン１を作る", "「後」を見せろ"],
+         "前\n後\n", True),
+        # A word declared to mean one of the layer's statements.
+        (["「作る」を作成しろとして宣言", "ボタン１を作成しろ", "ボタン１の名前は、「可」",
+          "「［ボタン１の名前］」を表示"], "可\n", True),
+        # A window's property as the first thing the script does.
+        (["ウィンドウ１の名前は、「窓」", "「［ウィンドウ１の名前］」を表示"], "窓\n", True),
+        # A function of the layer inside an expression.
+        (["ｙは、画面の幅", "もし　ｙ＞0　なら「広い」を表示"], "広い\n", True),
+    ]
+    for lines, out, loads in cases:
+        loaded, err = loads_window_layer(lines, out)
+        check(f"{lines[-1]}: window layer loaded", loaded, loads)
+        check(f"{lines[-1]}: no report", err, "")
+
+    # A window layer that is no library: the statement that needed it says why,
+    # and the run ends there rather than go on without its windows.
+    shutil.copy(velmora, os.path.join(tmp, "velmora"))
+    with open(os.path.join(tmp, "libvelmora_window.so"), "w") as f:
+        f.write("not a library\n")
+    loaded, err = loads_window_layer(["「前」を表示", "ボタン１を作る", "「続き」を表示"], "前\n", 1,
+                                     exe=os.path.join(tmp, "velmora"))
+    check("broken window layer reported", "ウィンドウの部品を読み込めません" in err and
+          "libvelmora_window.so" in err, True)
 
 if failures:
     print("\n".join(failures))

@@ -100,7 +100,9 @@ Flow Engine::runAssignment(CompiledStatement& s) {
     if (s.systemItem) {
         if (!s.systemItem->statement) {
             // Number 0 is an item that accepts its value and does nothing.
-            if (s.systemItem->num != 0) reportNotAvailable(s.parsed.verb);
+            if (s.systemItem->num == 0) return {};
+            if (provideHandlers()) return runAssignment(s);
+            reportNotAvailable(s.parsed.verb);
             return {};
         }
         return callHandler(s.systemItem->statement);
@@ -223,6 +225,7 @@ Flow Engine::dispatch(CompiledStatement& s) {
     }
     s.resolvedVocabulary = -1;  // reported every time it runs
     if (word == QStringLiteral("\r")) return {};
+    if (found && provideHandlers()) return dispatch(s);
     if (found) {
         reportNotAvailable(foundWord);
         return {};
@@ -251,6 +254,7 @@ void Engine::reportNotAvailable(const QString& word) {
 }
 
 void Engine::addAlias(const QString& word, StatementHandler handler) {
+    aliases_.insert(word, handler);
     handlerCache_.insert(word, handler);
     ++aliasGeneration_;
 }

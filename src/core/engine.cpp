@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <utility>
 
 #include "core/conditions.h"
 
@@ -45,9 +46,20 @@ Engine::~Engine() = default;
 void Engine::addHandlers(void (*registrar)(HandlerTables&)) {
     registrar(handlers_);
     vocab_.bindHandlers(handlers_);
-    handlerCache_.clear();
+    handlerCache_ = aliases_;
     ++vocabGeneration_;
     ++aliasGeneration_;
+}
+
+bool Engine::provideHandlers() {
+    // Offered once: a provider that could not add its handlers is not asked
+    // again at every statement.
+    const auto provider = std::exchange(handlerProvider_, {});
+    return provider && provider(*this);
+}
+
+void Engine::runResetHooks(std::size_t from) {
+    for (std::size_t i = from; i < resetHooks_.size(); ++i) resetHooks_[i](*this);
 }
 
 qint32 Engine::accessNumberOfToday() {

@@ -197,6 +197,16 @@ class Engine {
     // A check run after every statement while one is set (the media repeat
     // check while a disc plays); an empty one costs a test per statement.
     void setAfterStatement(std::function<void(Engine&)> fn) { afterStatement_ = std::move(fn); }
+    // Handlers a host keeps back until a script first needs one (the window
+    // layer, whose libraries load only when a script first uses a window
+    // word): asked once, the first time a word of the vocabulary is reached
+    // without a handler; true when it added handlers.
+    void setHandlerProvider(std::function<bool(Engine&)> fn) { handlerProvider_ = std::move(fn); }
+    bool provideHandlers();
+    // Reset hooks added after the run was reset (a group installed in the
+    // middle of a run) run from `from` on, so their state starts as a run's.
+    std::size_t resetHookCount() const { return resetHooks_.size(); }
+    void runResetHooks(std::size_t from);
     Vocabulary& vocabulary() { return vocab_; }
 
     // ---- running
@@ -446,7 +456,10 @@ class Engine {
     // Before the hooks, so that it outlives the subsystems they keep alive.
     std::function<void(Engine&)> afterStatement_;
     std::vector<std::function<void(Engine&)>> resetHooks_, cleanupHooks_;
+    std::function<bool(Engine&)> handlerProvider_;
     QHash<QString, StatementHandler> handlerCache_;
+    // Words declared as statements; they stay when handler groups are added.
+    QHash<QString, StatementHandler> aliases_;
     KeyMap<QString> tableNameStore_;
 
     // Variables: ids by folded name; globals by id; a frame of locals per call.

@@ -89,6 +89,7 @@ QString Engine::evaluateNameRef(const NameRef& r) {
     }
     if (r.function) {
         if (!r.function->function) {
+            if (provideHandlers()) return evaluateNameRef(r);
             reportNotAvailable(r.name);
             return QString();
         }
@@ -130,6 +131,7 @@ QString Engine::callFunction(const QString& name, const QString& argument, bool 
     }
     if (testOnly) return QString();
     if (!entry->function) {
+        if (provideHandlers()) return callFunction(name, argument, hasArgument, testOnly);
         reportNotAvailable(name);
         return QString();
     }

@@ -30,6 +30,9 @@ void declare(Engine& e) {
         return;
     }
     const xxCmdData* existing = e.vocabulary().statementTable().find(word);
+    // A word whose handler is kept back counts as the statement it is.
+    if (existing && !existing->statement && e.provideHandlers())
+        existing = e.vocabulary().statementTable().find(word);
 
     if (operand.contains(u'の')) {
         // A library function: a procedure of the new word calls it with the
@@ -61,11 +64,15 @@ void declare(Engine& e) {
         e.reportError(605, kStyleWarning);
         return;
     }
-    for (const auto& entry : e.vocabulary().statementTable().entries()) {
-        if (!entry.alive || entry.name.isEmpty() || !operand.contains(entry.name)) continue;
-        if (entry.value.statement) e.addAlias(word, entry.value.statement);
-        return;
-    }
+    auto meaning = [&]() -> const xxCmdData* {
+        for (const auto& entry : e.vocabulary().statementTable().entries())
+            if (entry.alive && !entry.name.isEmpty() && operand.contains(entry.name))
+                return &entry.value;
+        return nullptr;
+    };
+    const xxCmdData* meant = meaning();
+    if (meant && !meant->statement && e.provideHandlers()) meant = meaning();
+    if (meant && meant->statement) e.addAlias(word, meant->statement);
 }
 
 // Passes every box on to the host's interface and notes whether the user

@@ -6,14 +6,11 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
-#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrinter>
-#include <QTranslator>
 
 #include "dialogs/dialog_requests.h"
-#include "dialogs/qt_translations.h"
 #include "objects/objects.h"
 
 namespace vel {
@@ -44,15 +41,6 @@ class FileDialog : public QFileDialog {
 };
 
 }  // namespace
-
-void installQtTranslations(QCoreApplication& app) {
-    auto* translator = new QTranslator(&app);
-    if (translator->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(translator);
-    else
-        delete translator;
-}
 
 bool qtAskFile(QWidget* owner, const FileRequest& r, QStringList* chosen) {
     FileDialog d(owner, r.createPrompt && !r.mustExist);

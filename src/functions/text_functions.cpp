@@ -444,6 +444,8 @@ QString startKind(Engine& e, const QString&) {
 
 QString keyState(Engine& e, const QString& argument) {
     const int code = keyStateCode(e.evaluateValue(argument));
+    // The keyboard belongs to the window system, whose layer may still be to load.
+    if (!keyProbe) e.provideHandlers();
     return (keyProbe && keyProbe(code)) ? QStringLiteral("1") : QStringLiteral("0");
 }
 

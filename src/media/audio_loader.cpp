@@ -1,6 +1,6 @@
 #include "media/audio_loader.h"
 
-#include "objects/plugin_path.h"
+#include "platform/plugin_path.h"
 #include "platform/textcodec.h"
 
 namespace vel::media {

@@ -5,8 +5,8 @@
 #include <QLabel>
 #include <QRegularExpression>
 
-#include "objects/plugin_path.h"
 #include "objects/runtime_browser.h"
+#include "platform/plugin_path.h"
 #include "platform/textcodec.h"
 
 namespace vel {

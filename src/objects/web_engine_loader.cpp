@@ -2,8 +2,8 @@
 // of libraries; linked into the executable they were loaded and relocated at
 // every start of every script, so they come in only when a script shows a
 // page with them.
-#include "objects/plugin_path.h"
 #include "objects/runtime_browser.h"
+#include "platform/plugin_path.h"
 
 namespace vel {
 

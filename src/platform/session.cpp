@@ -1,12 +1,12 @@
 #include "platform/session.h"
 
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDBusMessage>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
 #include <optional>
+
+#include "platform/dbus/desktop_logoff.h"
+#include "platform/plugin_path.h"
 
 namespace vel {
 
@@ -45,50 +45,18 @@ SessionRequest runTool(const QString& tool, const QStringList& args) {
     return r;
 }
 
-// The log-off call of each desktop's session manager, in the order asked.
-struct DesktopLogOff {
-    const char* service;
-    const char* path;
-    const char* interface;
-    const char* method;
-    QVariantList arguments;
-};
-
-// Asks the first session manager present on the session bus to log off
-// without a confirmation; nullopt when there is none (or no session bus).
+// Log-off through the desktop's session manager lives in a plugin: Qt D-Bus
+// and the libraries under it load only when a script logs off. Nullopt when
+// no session manager answers; a plugin that cannot load is a failure with its
+// reason.
 std::optional<SessionRequest> logOffThroughDesktop() {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected() || !bus.interface()) return std::nullopt;
-    const DesktopLogOff managers[] = {
-        // GNOME: mode 1 logs off without asking the user to confirm.
-        {"org.gnome.SessionManager",
-         "/org/gnome/SessionManager",
-         "org.gnome.SessionManager",
-         "Logout",
-         {QVariant::fromValue(uint(1))}},
-        {"org.kde.Shutdown", "/Shutdown", "org.kde.Shutdown", "logout", {}},
-        // Xfce: no dialog, and programs may save their state.
-        {"org.xfce.SessionManager",
-         "/org/xfce/SessionManager",
-         "org.xfce.Session.Manager",
-         "Logout",
-         {false, true}},
-    };
-    for (const DesktopLogOff& m : managers) {
-        if (!bus.interface()->isServiceRegistered(QString::fromLatin1(m.service))) continue;
-        QDBusMessage call = QDBusMessage::createMethodCall(
-            QString::fromLatin1(m.service), QString::fromLatin1(m.path),
-            QString::fromLatin1(m.interface), QString::fromLatin1(m.method));
-        call.setArguments(m.arguments);
-        const QDBusMessage reply = bus.call(call, QDBus::Block, kToolTimeoutMs);
-        SessionRequest r;
-        r.ok = reply.type() == QDBusMessage::ReplyMessage;
-        if (!r.ok)
-            r.message =
-                QString::fromLatin1(m.service) + QStringLiteral(": ") + reply.errorMessage();
-        return r;
-    }
-    return std::nullopt;
+    QString problem;
+    const auto entry = reinterpret_cast<DesktopLogOffEntry>(
+        velmoraPluginEntry("libvelmora_session.so", kDesktopLogOffSymbol, &problem));
+    if (!entry) return SessionRequest{false, problem};
+    SessionRequest r;
+    if (!entry(&r.ok, &r.message)) return std::nullopt;
+    return r;
 }
 
 // logind ends the caller's own session (not every session of the user).

@@ -4,23 +4,21 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
 #include "core/engine.h"
-#include "dialogs/message_boxes.h"
-#include "dialogs/qt_translations.h"
 #include "platform/settings_store.h"
 #include "startup/command_line.h"
 #include "startup/console_host.h"
 #include "startup/handler_groups.h"
 #include "startup/stop_signals.h"
+#include "startup/window_session.h"
 
 namespace {
 
@@ -123,32 +121,32 @@ int main(int argc, char** argv) {
     // The browser's WebEngine plugin, loaded later, shares OpenGL contexts,
     // which must be asked for before the application exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    // Without a display the application is not torn down at the end: Qt's
-    // font database, on its way out, first loads fontconfig's whole
-    // configuration only to free it, a fifth of an empty run's time, and
-    // nothing there outlives the process (no clipboard manager to hand text
-    // to, no window). With a display the teardown runs as usual.
-    struct ApplicationOwner {
-        QApplication* app;
-        ~ApplicationOwner() {
-            if (QGuiApplication::platformName() != QLatin1String("offscreen")) delete app;
-        }
-    };
-    const ApplicationOwner owner{new QApplication(qtArgc, argv)};
-    QApplication& app = *owner.app;
-    QApplication::setApplicationName(QStringLiteral("velmora"));
-    vel::installQtTranslations(app);
+    vel::WindowSession windows(qtArgc, argv);
+    if (console) {
+        windows.startWithoutWindows();
+    } else if (QString problem; !windows.load(&problem)) {
+        print(stderr, QStringLiteral("velmora: %1\n").arg(problem));
+        return 2;
+    }
 
     vel::Engine engine;
     engine.setStackLimit(stack);
-    vel::installHandlerGroups(engine);
+    vel::installCoreHandlerGroups(engine);
     vel::ConsoleHost consoleHost;
-    vel::QtDialogHost dialogHost;
-    engine.setUiHost(console ? static_cast<vel::UiHost*>(&consoleHost) : &dialogHost);
     std::unique_ptr<vel::StopSignals> stopSignals;
     if (console) stopSignals = std::make_unique<vel::StopSignals>(engine);
     consoleHost.attach(&engine, stopSignals.get());
-    auto objects = vel::createObjectLayer(engine);
+    // Declared after the engine: the objects go before it does.
+    std::unique_ptr<vel::ObjectLayer> objects;
+    if (console) {
+        engine.setUiHost(&consoleHost);
+        windows.offerTo(engine, objects, stopSignals.get());
+    } else {
+        engine.setUiHost(&windows.layer()->dialogHost());
+        windows.layer()->installHandlers(engine);
+        objects = windows.layer()->createObjectLayer(engine);
+        engine.setObjectLayer(objects.get());
+    }
     engine.commandLine = request.commandLine;
 
     QString file;
@@ -158,9 +156,7 @@ int main(int argc, char** argv) {
         print(stderr, vel::usageText());
         return 2;
     } else {
-        file = QFileDialog::getOpenFileName(
-            nullptr, QStringLiteral("VELnovaプログラムを指定して実行"), QString(),
-            QStringLiteral("Versatile Event Language novaファイル (*.vel)"));
+        file = windows.layer()->chooseScript();
         if (file.isEmpty()) return 0;
     }
     // An untrusted run proves no access number, so the stored setting decides.

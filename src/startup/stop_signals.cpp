@@ -43,17 +43,27 @@ void install(int sig, void (*handler)(int)) {
 }  // namespace
 
 StopSignals::StopSignals(Engine& engine) : engine_(engine) {
-    if (pipe2(gWakePipe, O_CLOEXEC | O_NONBLOCK) == 0) {
-        notifier_ = new QSocketNotifier(gWakePipe[0], QSocketNotifier::Read, this);
-        connect(notifier_, &QSocketNotifier::activated, this, [this] {
-            char buffer[16];
-            while (read(gWakePipe[0], buffer, sizeof buffer) > 0) {
-            }
-            check();
-        });
-    }
+    if (pipe2(gWakePipe, O_CLOEXEC | O_NONBLOCK) == 0) watch();
     install(SIGINT, onStopSignal);
     install(SIGTERM, onStopSignal);
+}
+
+void StopSignals::watch() {
+    if (notifier_ || gWakePipe[0] < 0) return;
+    notifier_ = new QSocketNotifier(gWakePipe[0], QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, [this] {
+        char buffer[16];
+        while (read(gWakePipe[0], buffer, sizeof buffer) > 0) {
+        }
+        check();
+    });
+    // A signal that came while nothing watched.
+    check();
+}
+
+void StopSignals::stopWatching() {
+    delete notifier_;
+    notifier_ = nullptr;
 }
 
 StopSignals::~StopSignals() {

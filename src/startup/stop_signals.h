@@ -20,6 +20,11 @@ class StopSignals : public QObject {
     bool check();
     // 128 + the signal that stopped the run, or 0 when none arrived.
     int exitStatus() const;
+    // While the application object is replaced (the window layer's comes in
+    // place of the console's), the event loop does not watch the signals; a
+    // signal that arrives meanwhile is seen when it watches again.
+    void stopWatching();
+    void watch();
 
   private:
     Engine& engine_;

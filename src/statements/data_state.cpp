@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "core/engine.h"
 #include "statements/desktop_items.h"
 
 namespace vel {
@@ -30,6 +31,8 @@ void setDesktopItems(Engine& e, DesktopItems* items) {
 }
 
 DesktopItems* desktopItems(Engine& e) {
+    // The window layer installs them; it may still be to load.
+    if (!dataOf(e).desktop) e.provideHandlers();
     return dataOf(e).desktop;
 }
 

@@ -19,7 +19,7 @@ struct DesktopAccess {
 
 DesktopAccess& desktopAccess();
 // Puts a text on the clipboard when there is one.
-void setClipboardText(const QString& text);
+void setClipboardText(Engine& e, const QString& text);
 
 // «…の関連付けを削除»: removes the association a script made for an extension.
 void removeAssociation(Engine& e, const QString& operand);

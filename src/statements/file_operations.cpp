@@ -113,7 +113,7 @@ void move(Engine& e) {
 // «「a」を「b」へコピー»; without a destination the value goes to the clipboard.
 void copy(Engine& e) {
     if (trimBlanks(e.targetOperand).isEmpty()) {
-        setClipboardText(e.evaluateValue(e.objectOperand));
+        setClipboardText(e, e.evaluateValue(e.objectOperand));
         return;
     }
     const Request r = readRequest(e, Operation::Copy);

@@ -20,7 +20,10 @@ DesktopAccess& desktopAccess() {
     return access;
 }
 
-void setClipboardText(const QString& text) {
+void setClipboardText(Engine& e, const QString& text) {
+    // The clipboard belongs to the window system, whose layer may still be
+    // to load.
+    if (!desktopAccess().setClipboardText) e.provideHandlers();
     if (desktopAccess().setClipboardText) desktopAccess().setClipboardText(text);
 }
 

@@ -25,8 +25,8 @@
 
 #include "dialogs/comdlg.h"
 #include "dialogs/find_replace.h"
-#include "dialogs/qt_translations.h"
 #include "objects_harness.h"
+#include "platform/qt_translations.h"
 
 using vel::testing::Runtime;
 

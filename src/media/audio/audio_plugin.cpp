@@ -17,12 +17,12 @@ class GstBackend : public AudioBackend {
     std::unique_ptr<PlayerBackend> newPlayer() override {
         return std::make_unique<GstPlayer>(host_.setting);
     }
-    void resetCaptureNumbering() override { media::resetCaptureNumbering(); }
+    void resetCaptureNumbering() override { media::restartCaptureFileNumbers(); }
     Mp3Error readMp3Info(const QString& path, Mp3Info* info) override {
-        return media::readMp3Info(path, info);
+        return media::readTagLibMp3Info(path, info);
     }
     bool writeMp3Tags(const QString& path, const Mp3Info& info) override {
-        return media::writeMp3Tags(path, info);
+        return media::writeTagLibMp3Tags(path, info);
     }
 
   private:

@@ -25,7 +25,7 @@ void ensureGstreamer() {
     (void)started;
 }
 
-void resetCaptureNumbering() {
+void restartCaptureFileNumbers() {
     captureCounter = 0;
 }
 

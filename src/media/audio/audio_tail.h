@@ -15,7 +15,7 @@ namespace vel::media {
 void ensureGstreamer();
 
 // Numbering of capture files starts again at 1 (a new run).
-void resetCaptureNumbering();
+void restartCaptureFileNumbers();
 
 class WavCapture;
 

@@ -65,7 +65,7 @@ void useCodePageForId3v1(const AudioHost& host) {
     (void)set;
 }
 
-Mp3Error readMp3Info(const QString& path, Mp3Info* info) {
+Mp3Error readTagLibMp3Info(const QString& path, Mp3Info* info) {
     if (!QFileInfo::exists(path)) return kMp3Missing;
     QFile probe(path);
     if (!probe.open(QIODevice::ReadOnly)) return kMp3Unreadable;
@@ -98,7 +98,7 @@ Mp3Error readMp3Info(const QString& path, Mp3Info* info) {
     return kMp3Ok;
 }
 
-bool writeMp3Tags(const QString& path, const Mp3Info& info) {
+bool writeTagLibMp3Tags(const QString& path, const Mp3Info& info) {
     const QFileInfo where(path);
     QTemporaryFile copy(where.absolutePath() + QStringLiteral("/.velmora-tag-XXXXXX"));
     if (!copy.open()) return false;

@@ -10,7 +10,7 @@ namespace vel::media {
 void useCodePageForId3v1(const AudioHost& host);
 
 // As AudioBackend::readMp3Info and writeMp3Tags say.
-Mp3Error readMp3Info(const QString& path, Mp3Info* info);
-bool writeMp3Tags(const QString& path, const Mp3Info& info);
+Mp3Error readTagLibMp3Info(const QString& path, Mp3Info* info);
+bool writeTagLibMp3Tags(const QString& path, const Mp3Info& info);
 
 }  // namespace vel::media

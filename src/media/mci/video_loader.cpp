@@ -4,7 +4,7 @@
 
 #include "media/audio_loader.h"
 #include "media/audio_output.h"
-#include "objects/plugin_path.h"
+#include "platform/plugin_path.h"
 
 namespace vel::media::mci {
 

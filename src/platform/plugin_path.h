@@ -14,6 +14,9 @@ namespace vel {
 QString velmoraPluginPath(const char* name);
 
 // The plugin's entry point `symbol`, or null with the reason in `problem`.
-void* velmoraPluginEntry(const char* name, const char* symbol, QString* problem);
+// `shareSymbols`: what the plugin defines is seen by the plugins loaded after
+// it (the window layer's, whose own plugins build on it).
+void* velmoraPluginEntry(const char* name, const char* symbol, QString* problem,
+                         bool shareSymbols = false);
 
 }  // namespace vel

@@ -1,4 +1,4 @@
-#include "objects/plugin_path.h"
+#include "platform/plugin_path.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -7,7 +7,11 @@
 namespace vel {
 
 QString velmoraPluginPath(const char* name) {
-    const QString app = QCoreApplication::applicationDirPath();
+    // The window layer is loaded before any application object exists on a
+    // desktop, and the application's own answer needs one.
+    const QString app = QCoreApplication::instance()
+                            ? QCoreApplication::applicationDirPath()
+                            : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
     for (const QString& dir : {app, app + QStringLiteral("/.."),
                                app + QStringLiteral("/../" VELMORA_PLUGIN_RELATIVE_DIR),
                                QStringLiteral(VELMORA_PLUGIN_INSTALL_DIR)}) {
@@ -17,7 +21,8 @@ QString velmoraPluginPath(const char* name) {
     return QString();
 }
 
-void* velmoraPluginEntry(const char* name, const char* symbol, QString* problem) {
+void* velmoraPluginEntry(const char* name, const char* symbol, QString* problem,
+                         bool shareSymbols) {
     const QString path = velmoraPluginPath(name);
     if (path.isEmpty()) {
         if (problem) *problem = QLatin1String(name) + QStringLiteral(" is not installed");
@@ -25,6 +30,7 @@ void* velmoraPluginEntry(const char* name, const char* symbol, QString* problem)
     }
     // Stays loaded: what it made lives as long as the run.
     QLibrary plugin(path);
+    if (shareSymbols) plugin.setLoadHints(QLibrary::ExportExternalSymbolsHint);
     if (!plugin.load()) {
         if (problem) *problem = plugin.errorString();
         return nullptr;
