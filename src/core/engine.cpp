@@ -44,7 +44,11 @@ Engine::Engine() : ui_(&silentUi()) {
 Engine::~Engine() = default;
 
 void Engine::addHandlers(void (*registrar)(HandlerTables&)) {
-    registrar(handlers_);
+    addHandlers({registrar});
+}
+
+void Engine::addHandlers(std::initializer_list<void (*)(HandlerTables&)> registrars) {
+    for (auto registrar : registrars) registrar(handlers_);
     vocab_.bindHandlers(handlers_);
     handlerCache_ = aliases_;
     ++vocabGeneration_;

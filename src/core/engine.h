@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <random>
 #include <unordered_map>
@@ -191,6 +192,8 @@ class Engine {
     ObjectLayer& objects() { return *objects_; }
     // Adds a handler group (its registration function fills the tables).
     void addHandlers(void (*registrar)(HandlerTables&));
+    // Several groups at once: the registries are bound once for all of them.
+    void addHandlers(std::initializer_list<void (*)(HandlerTables&)> registrars);
     // Subsystems hook their own state into the run reset and the end clean-up.
     void onReset(std::function<void(Engine&)> fn) { resetHooks_.push_back(std::move(fn)); }
     void onEndCleanup(std::function<void(Engine&)> fn) { cleanupHooks_.push_back(std::move(fn)); }

@@ -19,6 +19,15 @@ QString foldKey(const QString& key) {
         if (u >= 'A' && u <= 'Z') hasUpper = true;
     }
     if (simple) return hasUpper ? key.toLower() : key;
+    // Most Japanese names are kanji and full-width katakana already, which
+    // fold to themselves: share the text instead of copying it.
+    bool unchanged = true;
+    for (int i = 0; i < n && unchanged; ++i) {
+        const char16_t u = d[i].unicode();
+        unchanged = (u >= 0x30A0 && u <= 0x30FF) || (u >= 0x4E00 && u <= 0x9FFF) ||
+                    (u < 0x80 && !(u >= 'A' && u <= 'Z'));
+    }
+    if (unchanged) return key;
 
     QString r = halfKatakanaToFull(key);
     for (QChar& c : r) {

@@ -68,6 +68,11 @@ class KeyMap {
         return true;
     }
 
+    void reserve(int n) {
+        entries_.reserve(static_cast<std::size_t>(n));
+        index_.reserve(n);
+    }
+
     void clear() {
         entries_.clear();
         index_.clear();

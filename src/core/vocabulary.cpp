@@ -1,6 +1,8 @@
 #include "core/vocabulary.h"
 
+#include <QByteArrayView>
 #include <QFile>
+#include <QResource>
 
 #include "core/textops.h"
 
@@ -69,17 +71,33 @@ std::vector<std::pair<QString, QString>> Vocabulary::tableRows(int id) {
 }
 
 void Vocabulary::buildRegistry(int id, KeyMap<xxCmdData>& registry) {
-    for (const QString& line : tableText(id).split(kCrLf)) {
-        int eq = line.indexOf(u'=');
+    // Read in place from the program's own stored bytes: every run starts
+    // here, and copying the table into text lines first cost more than the
+    // rest of start-up together.
+    const QResource resource(QStringLiteral(":/vocabulary/%1.txt").arg(id));
+    const QByteArray bytes = resource.uncompressedData();
+    registry.reserve(static_cast<int>(bytes.count('\n')) + 1);
+    QByteArray digits;
+    for (qsizetype start = 0; start < bytes.size();) {
+        qsizetype end = bytes.indexOf('\n', start);
+        if (end < 0) end = bytes.size();
+        QByteArrayView line(bytes.constData() + start, end - start);
+        start = end + 1;
+        if (line.endsWith('\r')) line.chop(1);
+        const qsizetype eq = line.indexOf('=');
         if (eq < 0) continue;
-        QString rest = line.mid(eq + 1);
+        const QByteArrayView rest = line.sliced(eq + 1);
         xxCmdData entry;
-        entry.name = line.left(eq);
-        entry.flags = rest.count(u',');
+        entry.name = QString::fromUtf8(line.first(eq));
+        entry.flags = static_cast<int>(rest.count(','));
+        digits.clear();
+        for (char c : rest)
+            if (c != ',') digits.append(c);
         bool ok = false;
-        entry.num = QString(rest).remove(u',').trimmed().toShort(&ok);
+        entry.num = digits.trimmed().toShort(&ok);
         if (!ok) entry.num = 0;
-        registry.add(entry.name, entry);
+        const QString name = entry.name;
+        registry.add(name, std::move(entry));
     }
 }
 

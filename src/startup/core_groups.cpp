@@ -14,22 +14,24 @@ QString versionText() {
 }
 
 void installCoreHandlerGroups(Engine& engine) {
-    engine.addHandlers(registerDisplayHandlers);
-    engine.addHandlers(registerFileHandlers);
-    engine.addHandlers(registerFileOperationHandlers);
-    engine.addHandlers(registerShellHandlers);
-    engine.addHandlers(registerTransferHandlers);
-    engine.addHandlers(registerArchiveHandlers);
-    engine.addHandlers(registerSystemHandlers);
-    engine.addHandlers(registerTextFunctions);
-    engine.addHandlers(registerDateTimeFunctions);
-    engine.addHandlers(registerNumberFunctions);
-    engine.addHandlers(registerFileFunctions);
-    engine.addHandlers(registerFolderFunctions);
-    engine.addHandlers(registerSystemFunctions);
-    engine.addHandlers(registerDataHandlers);
-    engine.addHandlers(registerSortHandlers);
-    engine.addHandlers(registerSettingsHandlers);
+    engine.addHandlers({
+        registerDisplayHandlers,
+        registerFileHandlers,
+        registerFileOperationHandlers,
+        registerShellHandlers,
+        registerTransferHandlers,
+        registerArchiveHandlers,
+        registerSystemHandlers,
+        registerTextFunctions,
+        registerDateTimeFunctions,
+        registerNumberFunctions,
+        registerFileFunctions,
+        registerFolderFunctions,
+        registerSystemFunctions,
+        registerDataHandlers,
+        registerSortHandlers,
+        registerSettingsHandlers,
+    });
 }
 
 }  // namespace vel
