@@ -173,6 +173,15 @@ bool sameValue(const Value& a, const Value& b) {
     return formatNumber(x) == formatNumber(y);
 }
 
+// The value of a constant or of a variable that exists, without copying it;
+// nullptr for anything that has to be evaluated.
+const Value* valueInPlace(Engine& e, const Expr& x) {
+    if (x.kind == Expr::Text) return &x.constant;
+    if (x.kind == Expr::Name && !x.ref.hasArgument && x.ref.variableId >= 0)
+        return e.findVariable(x.ref.variableId);
+    return nullptr;
+}
+
 }  // namespace
 
 ConditionPtr conditionFormOf(Engine& e, int mode, const QString& condition) {
@@ -205,9 +214,28 @@ bool evaluateConditionForm(Engine& e, const ConditionForm& form) {
         return false;
     }
     const int mode = form.mode;
-    const Value leftValue = evaluate(e, *form.leftExpr);
     if (mode <= kAtMost) {
-        const Value rightValue = evaluate(e, *form.rightExpr);
+        // A constant or an existing variable is compared where it stands;
+        // anything else is evaluated into a value of its own.
+        Value leftHeld, rightHeld;
+        const Value* left = valueInPlace(e, *form.leftExpr);
+        if (!left) {
+            leftHeld = evaluate(e, *form.leftExpr);
+            left = &leftHeld;
+        }
+        const Value* right = valueInPlace(e, *form.rightExpr);
+        if (!right) {
+            // Evaluating may run a procedure that changes the left variable:
+            // the comparison sees it as it was before.
+            if (left != &leftHeld) {
+                leftHeld = *left;
+                left = &leftHeld;
+            }
+            rightHeld = evaluate(e, *form.rightExpr);
+            right = &rightHeld;
+        }
+        const Value& leftValue = *left;
+        const Value& rightValue = *right;
         double x = 0, y = 0;
         switch (mode) {
             case kEqual:
@@ -229,6 +257,7 @@ bool evaluateConditionForm(Engine& e, const ConditionForm& form) {
                 return x <= y;
         }
     }
+    const Value leftValue = evaluate(e, *form.leftExpr);
     if (mode == kRange) {
         const Value lower = evaluate(e, *form.lowerExpr), upper = evaluate(e, *form.upperExpr);
         double lo = 0, hi = 0;

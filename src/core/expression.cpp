@@ -5,7 +5,6 @@
 // tree it made.
 #include "core/expression.h"
 
-#include <QVarLengthArray>
 #include <array>
 #include <cmath>
 
@@ -273,11 +272,16 @@ double applyOperator(char16_t op, double left, double right) {
     return left;
 }
 
-double evaluateSteps(Engine& e, const std::vector<ArithStep>& steps) {
-    QVarLengthArray<double, 32> stack;
+// The operand stack lives in `stack`, which has room for every step: the
+// stack never holds more values than there are steps. Run quietly, it stops
+// (false) at the first operand that is neither a constant nor an existing
+// plain variable, before anything has been run.
+template <bool Quiet>
+bool runSteps(Engine& e, const std::vector<ArithStep>& steps, double* stack, double* out) {
+    double* top = stack;  // one past the last value
     for (const ArithStep& s : steps) {
         if (s.constant) {
-            stack.push_back(s.value);
+            *top++ = s.value;
             continue;
         }
         if (!s.op) {
@@ -285,26 +289,49 @@ double evaluateSteps(Engine& e, const std::vector<ArithStep>& steps) {
             const Expr& o = *s.operand;
             if (o.kind == Expr::Name && !o.ref.hasArgument && o.ref.variableId >= 0) {
                 if (const Value* v = e.findVariable(o.ref.variableId)) {
-                    stack.push_back(v->number());
+                    *top++ = v->number();
                     continue;
                 }
             }
-            stack.push_back(evaluate(e, o).number());
+            if constexpr (Quiet) return false;
+            *top++ = evaluate(e, o).number();
             continue;
         }
         if (s.op == kNegate) {
-            if (stack.isEmpty()) return 0;
-            stack.back() = -stack.back();
+            if (top == stack) {
+                *out = 0;
+                return true;
+            }
+            top[-1] = -top[-1];
             continue;
         }
-        if (stack.size() < 2) return stack.isEmpty() ? 0 : stack.front();
-        const double right = stack.back();
-        stack.pop_back();
-        double& left = stack.back();
+        if (top - stack < 2) {
+            *out = top == stack ? 0 : stack[0];
+            return true;
+        }
+        const double right = *--top;
+        double& left = top[-1];
         const double r = applyOperator(s.op, left, right);
         if (std::isfinite(r)) left = r;
     }
-    return stack.isEmpty() ? 0 : stack.front();
+    *out = top == stack ? 0 : stack[0];
+    return true;
+}
+
+// Most expressions are a few steps: their stack is a plain array, with no
+// set-up or clean-up of a container per evaluation.
+constexpr std::size_t kSmallSteps = 16;
+
+double evaluateSteps(Engine& e, const std::vector<ArithStep>& steps) {
+    double result = 0;
+    if (steps.size() <= kSmallSteps) {
+        double stack[kSmallSteps];
+        runSteps<false>(e, steps, stack, &result);
+        return result;
+    }
+    std::vector<double> stack(steps.size());
+    runSteps<false>(e, steps, stack.data(), &result);
+    return result;
 }
 
 }  // namespace
