@@ -505,4 +505,29 @@ Value evaluate(Engine& e, const Expr& x) {
     return evaluateComposite(e, x);
 }
 
+bool evaluateQuietly(Engine& e, const Expr& x, Value* out) {
+    switch (x.kind) {
+        case Expr::Text:
+            *out = x.constant;
+            return true;
+        case Expr::Name:
+            if (x.ref.hasArgument || x.ref.variableId < 0) return false;
+            if (const Value* v = e.findVariable(x.ref.variableId)) {
+                *out = *v;
+                return true;
+            }
+            return false;
+        case Expr::Arithmetic: {
+            if (x.steps.size() > kSmallSteps) return false;
+            double stack[kSmallSteps];
+            double number = 0;
+            if (!runSteps<true>(e, x.steps, stack, &number)) return false;
+            *out = Value(number);
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
 }  // namespace vel

@@ -89,6 +89,10 @@ struct CompiledStatement {
     // (null for a list); kept while the operand is this very text.
     QString namedOperand;
     ExprPtr namedOperandExpr;
+    // The argument whose operand is the を operand's text (-1: none), for the
+    // particle extraction it was found in.
+    const ParticleExtraction* namedArgumentOf = nullptr;
+    int namedArgument = -1;
     // The first particle extraction of a run, with the operands it left.
     std::vector<ParticleExtraction> extractions;
     // What the statement's handler keeps (see Engine::statementData).
@@ -105,6 +109,12 @@ struct CompiledLine {
     QString text;
     StatementList statements;
 };
+
+// Evaluates an expression that can run nothing (a constant, an existing
+// variable, arithmetic of those): true with its value; false, with nothing
+// evaluated, for every other expression. Evaluating such an expression twice
+// gives the same value twice.
+bool evaluateQuietly(Engine& e, const Expr& x, Value* out);
 
 // Cuts comments and "。" and parses each statement of a line.
 StatementList compileStatements(Engine& e, const QString& line);

@@ -3,6 +3,7 @@
 // procedures and the bodies of every block statement over compiled lines.
 #include <QDir>
 #include <QVarLengthArray>
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -330,6 +331,27 @@ void Engine::setStackLimit(std::size_t bytes) {
     stackLimit_ = bytes > 2 * kReserve ? bytes - kReserve : bytes / 2;
 }
 
+namespace {
+
+bool isListText(const QString& text) {
+    return text.contains(u',') || text.contains(u'、') || text.contains(u'，');
+}
+
+// The argument of a call whose operand is the を operand's text, which is no
+// list; -1 when there is none. Found once per extraction of the statement.
+int namedArgumentOf(CompiledStatement* s, const ParticleExtraction& x) {
+    if (!s) return -1;
+    if (s->namedArgumentOf != &x) {
+        s->namedArgumentOf = &x;
+        s->namedArgument = -1;
+        if (!x.objectOperand.isEmpty() && !isListText(x.objectOperand))
+            s->namedArgument = static_cast<int>(x.values.indexOf(x.objectOperand));
+    }
+    return s->namedArgument;
+}
+
+}  // namespace
+
 bool Engine::callProcedure(const std::shared_ptr<const Procedure>& procedure, QObject* source,
                            bool named) {
     const Procedure& proc = *procedure;
@@ -346,42 +368,62 @@ bool Engine::callProcedure(const std::shared_ptr<const Procedure>& procedure, QO
     // Arguments are the caller's: they are read and evaluated before the
     // procedure's own variables exist.
     QVarLengthArray<std::pair<int, Value>, 4> arguments;
+    // When no argument could run anything, the を operand has the value of
+    // an argument of the same text (see below).
+    QStringList made;
+    const ParticleExtraction* kept = nullptr;
+    bool allQuiet = true;
     if (!proc.parsed.empty()) {
         if (proc.malformed)
             reportError(QStringLiteral("引数の指定が正しくありません。"), kStyleWarning);
-        QStringList made;
         const QStringList& operands = *extractCallOperands(proc.particles, made);
-        // The operands of a compiled statement are compiled once with it.
-        QVarLengthArray<ExprPtr, 4> compiled(static_cast<qsizetype>(proc.parsed.size()));
+        // The operands of a compiled statement are compiled once with it;
+        // the extraction keeps them, and its list keeps its size from then on.
+        QVarLengthArray<const Expr*, 4> compiled(static_cast<qsizetype>(proc.parsed.size()));
+        std::fill(compiled.begin(), compiled.end(), nullptr);
         if (const ParticleExtraction* x = lastExtraction_) {
-            x->compiled.resize(proc.parsed.size());
+            kept = x;
+            if (x->compiled.size() != proc.parsed.size()) x->compiled.resize(proc.parsed.size());
             for (qsizetype k = 0; k < compiled.size(); ++k) {
                 const QString& operand = operands[static_cast<int>(k)];
                 if (!x->compiled[k] && !operand.isEmpty())
                     x->compiled[k] = compileExpression(*this, operand);
-                compiled[k] = x->compiled[k];
+                compiled[k] = x->compiled[k].get();
             }
         }
         for (std::size_t k = 0; k < proc.parsed.size(); ++k) {
             const QString& operand = operands[static_cast<int>(k)];
             Value value;
-            if (compiled[k])
-                value = evaluate(*this, *compiled[k]);
-            else if (!operand.isEmpty())
+            bool quiet = false;
+            if (compiled[k]) {
+                quiet = evaluateQuietly(*this, *compiled[k], &value);
+                if (!quiet) value = evaluate(*this, *compiled[k]);
+            } else if (!operand.isEmpty()) {
                 value = evaluateToValue(operand);
+                allQuiet = false;
+            }
+            if (compiled[k] && !quiet) allQuiet = false;
             arguments.emplace_back(proc.parsed[k].id, std::move(value));
         }
     }
     // «5を倍»: the を operand is the variable of the procedure's name while
     // it runs.
-    const bool restoreNamed = named && !currentObjectOperand().isEmpty();
+    const QString& namedOperand = currentObjectOperand();
+    const bool restoreNamed = named && !namedOperand.isEmpty();
     int namedId = -1;
     std::optional<Value> rememberedNamed;
     Value namedValue;
     if (restoreNamed) {
         namedId = proc.nameId;
         if (const Value* v = findVariable(namedId)) rememberedNamed = *v;
-        namedValue = namedOperandValue(currentObjectOperand());
+        // An argument of the same text that could run nothing already has
+        // the value: nothing has changed since it was evaluated. A list
+        // operand is read as a list, not as one expression.
+        const int same = kept && allQuiet ? namedArgumentOf(current_, *kept) : -1;
+        if (same >= 0 && namedOperand.constData() == kept->objectOperand.constData())
+            namedValue = arguments[same].second;
+        else
+            namedValue = namedOperandValue(namedOperand);
     }
 
     // The operand slots and the run state are the caller's again afterwards.
@@ -438,8 +480,7 @@ Value Engine::namedOperandValue(const QString& operand) {
     CompiledStatement* const s = current_;
     if (!s || s->namedOperand.constData() != operand.constData() ||
         s->namedOperand.size() != operand.size()) {
-        const bool list =
-            operand.contains(u',') || operand.contains(u'、') || operand.contains(u'，');
+        const bool list = isListText(operand);
         if (!s) return list ? Value(evaluateList(operand, true)) : evaluateToValue(operand);
         s->namedOperand = operand;
         s->namedOperandExpr = list ? nullptr : compileExpression(*this, operand);
