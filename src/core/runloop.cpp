@@ -379,30 +379,27 @@ bool Engine::callProcedure(const std::shared_ptr<const Procedure>& procedure, QO
         const QStringList& operands = *extractCallOperands(proc.particles, made);
         // The operands of a compiled statement are compiled once with it;
         // the extraction keeps them, and its list keeps its size from then on.
-        QVarLengthArray<const Expr*, 4> compiled(static_cast<qsizetype>(proc.parsed.size()));
-        std::fill(compiled.begin(), compiled.end(), nullptr);
-        if (const ParticleExtraction* x = lastExtraction_) {
-            kept = x;
-            if (x->compiled.size() != proc.parsed.size()) x->compiled.resize(proc.parsed.size());
-            for (qsizetype k = 0; k < compiled.size(); ++k) {
-                const QString& operand = operands[static_cast<int>(k)];
-                if (!x->compiled[k] && !operand.isEmpty())
-                    x->compiled[k] = compileExpression(*this, operand);
-                compiled[k] = x->compiled[k].get();
-            }
-        }
+        const ParticleExtraction* x = lastExtraction_;
+        kept = x;
+        if (x && x->compiled.size() != proc.parsed.size()) x->compiled.resize(proc.parsed.size());
         for (std::size_t k = 0; k < proc.parsed.size(); ++k) {
             const QString& operand = operands[static_cast<int>(k)];
+            const Expr* compiled = nullptr;
+            if (x) {
+                if (!x->compiled[k] && !operand.isEmpty())
+                    x->compiled[k] = compileExpression(*this, operand);
+                compiled = x->compiled[k].get();
+            }
             Value value;
-            bool quiet = false;
-            if (compiled[k]) {
-                quiet = evaluateQuietly(*this, *compiled[k], &value);
-                if (!quiet) value = evaluate(*this, *compiled[k]);
+            if (compiled) {
+                if (!evaluateQuietly(*this, *compiled, &value)) {
+                    value = evaluate(*this, *compiled);
+                    allQuiet = false;
+                }
             } else if (!operand.isEmpty()) {
                 value = evaluateToValue(operand);
                 allQuiet = false;
             }
-            if (compiled[k] && !quiet) allQuiet = false;
             arguments.emplace_back(proc.parsed[k].id, std::move(value));
         }
     }
@@ -427,10 +424,17 @@ bool Engine::callProcedure(const std::shared_ptr<const Procedure>& procedure, QO
     }
 
     // The operand slots and the run state are the caller's again afterwards.
-    // Moved out: the procedure's statements fill the slots anew.
-    QString savedVerb = std::move(verb), savedObject = std::move(objectOperand),
-            savedTarget = std::move(targetOperand), savedMeans = std::move(meansOperand),
-            savedText = std::move(statementText);
+    // Moved out: the procedure's statements fill the slots anew. Slots that
+    // stand for a parsed statement (pending) hold nothing of the caller's:
+    // they are filled from it before anyone reads them.
+    struct Slots {
+        QString verb, object, target, means, text;
+    };
+    std::optional<Slots> savedSlots;
+    if (!pending_.parsed)
+        savedSlots.emplace(Slots{std::move(verb), std::move(objectOperand),
+                                 std::move(targetOperand), std::move(meansOperand),
+                                 std::move(statementText)});
     const PendingOperands savedPending = pending_;
     QObject* savedEvent = eventObject;
     QObject* savedCurrent = currentObject;
@@ -467,11 +471,13 @@ bool Engine::callProcedure(const std::shared_ptr<const Procedure>& procedure, QO
     frames_[frameDepth_].locals.clear();
     eventObject = savedEvent;
     currentObject = savedCurrent;
-    verb = std::move(savedVerb);
-    objectOperand = std::move(savedObject);
-    targetOperand = std::move(savedTarget);
-    meansOperand = std::move(savedMeans);
-    statementText = std::move(savedText);
+    if (savedSlots) {
+        verb = std::move(savedSlots->verb);
+        objectOperand = std::move(savedSlots->object);
+        targetOperand = std::move(savedSlots->target);
+        meansOperand = std::move(savedSlots->means);
+        statementText = std::move(savedSlots->text);
+    }
     pending_ = savedPending;
     return true;
 }
