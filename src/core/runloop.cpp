@@ -186,8 +186,9 @@ void Engine::setCurrentLine(int line) {
 }
 
 Flow Engine::runProgramLine(int index) {
-    CompiledLine* line = compiledLine(index);
-    return runStatements(line->statements);
+    // A line runs compiled every time but the first.
+    const std::shared_ptr<CompiledLine>& slot = compiled_[index];
+    return runStatements((slot ? slot.get() : compiledLine(index))->statements);
 }
 
 CompiledLine* Engine::compiledLine(int index) {
