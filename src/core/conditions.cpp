@@ -245,7 +245,13 @@ bool evaluateConditionForm(Engine& e, const ConditionForm& form) {
             default:
                 break;
         }
-        if (!comparable(leftValue, &x) || !comparable(rightValue, &y)) return false;
+        if (leftValue.isNumber() && rightValue.isNumber()) {
+            // Both numbers already: nothing to read from a text.
+            x = leftValue.number();
+            y = rightValue.number();
+        } else if (!comparable(leftValue, &x) || !comparable(rightValue, &y)) {
+            return false;
+        }
         switch (mode) {
             case kGreater:
                 return x > y;

@@ -311,7 +311,10 @@ bool runSteps(Engine& e, const std::vector<ArithStep>& steps, double* stack, dou
         }
         const double right = *--top;
         double& left = top[-1];
-        const double r = applyOperator(s.op, left, right);
+        // Adding and subtracting, the most frequent by far, without a call.
+        const double r = s.op == u'+'   ? left + right
+                         : s.op == u'-' ? left - right
+                                        : applyOperator(s.op, left, right);
         if (std::isfinite(r)) left = r;
     }
     *out = top == stack ? 0 : stack[0];

@@ -47,10 +47,14 @@ Value* Engine::findLocal(int id) {
 }
 
 void Engine::assignVariable(int id, Value value) {
-    if (Value* local = findLocal(id)) {
-        *local = std::move(value);
-        return;
-    }
+    // The locals of the running procedure, searched here rather than through
+    // findLocal: an assignment is among the most frequent things a script does.
+    if (frameDepth_ > 0)
+        for (auto& [local, v] : frames_[frameDepth_ - 1].locals)
+            if (local == id) {
+                v = std::move(value);
+                return;
+            }
     if (id >= static_cast<int>(globals_.size())) globals_.resize(id + 1);
     GlobalSlot& slot = globals_[id];
     slot.value = std::move(value);
