@@ -140,10 +140,12 @@ void Engine::applyExtraction(const ParticleExtraction& x) {
 
 void Engine::applyParsed(const ParsedStatement& p) {
     pending_ = {};
-    verb = p.verb;
-    objectOperand = p.objectOperand;
-    targetOperand = p.targetOperand;
-    statementText = p.statementText;
+    // Copied and moved in: both are inline, where QString's copy assignment
+    // is a call into the library for every slot of every statement.
+    verb = QString(p.verb);
+    objectOperand = QString(p.objectOperand);
+    targetOperand = QString(p.targetOperand);
+    statementText = QString(p.statementText);
     meansOperand.clear();
 }
 
