@@ -112,7 +112,9 @@ Flow Engine::walkProcedure(const Procedure& proc) {
             ++i;
             continue;
         }
-        const Flow f = runProgramLine(i);
+        // runProgramLine, written out for the lines of procedures.
+        const std::shared_ptr<CompiledLine>& slot = compiled_[i];
+        const Flow f = runStatements((slot ? slot.get() : compiledLine(i))->statements);
         switch (f.kind) {
             case FlowKind::Next:
                 ++i;
@@ -431,11 +433,12 @@ bool Engine::callProcedure(const std::shared_ptr<const Procedure>& procedure, QO
     struct Slots {
         QString verb, object, target, means, text;
     };
-    std::optional<Slots> savedSlots;
+    // Held apart: the call costs a pointer when they need no saving.
+    std::unique_ptr<Slots> savedSlots;
     if (!pending_.parsed)
-        savedSlots.emplace(Slots{std::move(verb), std::move(objectOperand),
-                                 std::move(targetOperand), std::move(meansOperand),
-                                 std::move(statementText)});
+        savedSlots.reset(new Slots{std::move(verb), std::move(objectOperand),
+                                   std::move(targetOperand), std::move(meansOperand),
+                                   std::move(statementText)});
     const PendingOperands savedPending = pending_;
     QObject* savedEvent = eventObject;
     QObject* savedCurrent = currentObject;
