@@ -379,7 +379,23 @@ bool Engine::callProcedure(const std::shared_ptr<const Procedure>& procedure, QO
     if (!proc.parsed.empty()) {
         if (proc.malformed)
             reportError(QStringLiteral("引数の指定が正しくありません。"), kStyleWarning);
-        const QStringList& operands = *extractCallOperands(proc.particles, made);
+        // The statement's own extraction for these words, replayed as
+        // extractCallOperands would: found by the very list it was made from
+        // (a procedure keeps its particles), else by the general way.
+        const QStringList* found = nullptr;
+        if (current_ && extractions_ == 0 && pending_.parsed == &current_->parsed &&
+            !pending_.extraction) {
+            for (const ParticleExtraction& x : current_->extractions)
+                if (x.words.constData() == proc.particles.constData() &&
+                    x.words.size() == proc.particles.size()) {
+                    ++extractions_;
+                    lastExtraction_ = &x;
+                    pending_.extraction = &x;
+                    found = &x.values;
+                    break;
+                }
+        }
+        const QStringList& operands = found ? *found : *extractCallOperands(proc.particles, made);
         // The operands of a compiled statement are compiled once with it;
         // the extraction keeps them, and its list keeps its size from then on.
         const ParticleExtraction* x = lastExtraction_;
