@@ -173,15 +173,6 @@ bool sameValue(const Value& a, const Value& b) {
     return formatNumber(x) == formatNumber(y);
 }
 
-// The value of a constant or of a variable that exists, without copying it;
-// nullptr for anything that has to be evaluated.
-const Value* valueInPlace(Engine& e, const Expr& x) {
-    if (x.kind == Expr::Text) return &x.constant;
-    if (x.kind == Expr::Name && !x.ref.hasArgument && x.ref.variableId >= 0)
-        return e.findVariable(x.ref.variableId);
-    return nullptr;
-}
-
 }  // namespace
 
 ConditionPtr conditionFormOf(Engine& e, int mode, const QString& condition) {
@@ -218,12 +209,12 @@ bool evaluateConditionForm(Engine& e, const ConditionForm& form) {
         // A constant or an existing variable is compared where it stands;
         // anything else is evaluated into a value of its own.
         Value leftHeld, rightHeld;
-        const Value* left = valueInPlace(e, *form.leftExpr);
+        const Value* left = e.valueInPlace(*form.leftExpr);
         if (!left) {
             leftHeld = evaluate(e, *form.leftExpr);
             left = &leftHeld;
         }
-        const Value* right = valueInPlace(e, *form.rightExpr);
+        const Value* right = e.valueInPlace(*form.rightExpr);
         if (!right) {
             // Evaluating may run a procedure that changes the left variable:
             // the comparison sees it as it was before.

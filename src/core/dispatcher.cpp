@@ -49,10 +49,7 @@ Flow Engine::runStatement(CompiledStatement& s) {
     current_ = &s;
     extractions_ = 0;
     Flow f;
-    // The stack check of every statement, written out here: it is the
-    // cheapest part of a statement only when it is not a call.
-    const char* const here = static_cast<const char*>(__builtin_frame_address(0));
-    if (here<stackBase_&& static_cast<std::size_t>(stackBase_ - here)> stackLimit_) {
+    if (stackExhausted()) {
         // Blocks, calls and sub-programs nested beyond the native stack end
         // the run with a report, whatever the process's stack limit.
         reportTooDeep(s.text.left(80));

@@ -275,6 +275,15 @@ class Engine {
     // Variables by id: a name is folded and interned once, compiled code keeps the id.
     int variableId(const QString& name) const;
     const Value* findVariable(int id) const;
+    // The value of a constant or of a plain variable that exists, where it is
+    // kept (no copy); nullptr for anything that has to be evaluated. Inline:
+    // arithmetic and conditions ask for every operand.
+    const Value* valueInPlace(const Expr& x) const {
+        if (x.kind == Expr::Text) return &x.constant;
+        if (x.kind == Expr::Name && !x.ref.hasArgument && x.ref.variableId >= 0)
+            return findVariable(x.ref.variableId);
+        return nullptr;
+    }
     void assignVariable(int id, Value value);
     // «ここだけの変数»: a variable of the running procedure's own.
     void declareLocal(const QString& name);
@@ -449,7 +458,11 @@ class Engine {
     std::shared_ptr<void>* statementDataSlot(const void* tag);
     CompiledLine* compiledLine(int index);
     // True when less than `reserve` bytes of the allowed native stack are left.
-    bool stackExhausted(std::size_t reserve = 0) const;
+    // Inline: every statement asks.
+    bool stackExhausted(std::size_t reserve = 0) const {
+        const char* here = static_cast<const char*>(__builtin_frame_address(0));
+        return here<stackBase_&& static_cast<std::size_t>(stackBase_ - here) + reserve> stackLimit_;
+    }
 
     Vocabulary vocab_;
     HandlerTables handlers_;

@@ -287,11 +287,9 @@ bool runSteps(Engine& e, const std::vector<ArithStep>& steps, double* stack, dou
         if (!s.op) {
             // A plain variable is read where it stands, not copied.
             const Expr& o = *s.operand;
-            if (o.kind == Expr::Name && !o.ref.hasArgument && o.ref.variableId >= 0) {
-                if (const Value* v = e.findVariable(o.ref.variableId)) {
-                    *top++ = v->number();
-                    continue;
-                }
+            if (const Value* v = e.valueInPlace(o)) {
+                *top++ = v->number();
+                continue;
             }
             if constexpr (Quiet) return false;
             *top++ = evaluate(e, o).number();
@@ -493,44 +491,22 @@ namespace {
 }  // namespace
 
 Value evaluate(Engine& e, const Expr& x) {
-    switch (x.kind) {
-        case Expr::Text:
-            return x.constant;
-        case Expr::Arithmetic:
-            return Value(evaluateSteps(e, x.steps));
-        case Expr::Name:
-            if (!x.ref.hasArgument && x.ref.variableId >= 0)
-                if (const Value* v = e.findVariable(x.ref.variableId)) return *v;
-            break;
-        default:
-            break;
-    }
+    if (const Value* v = e.valueInPlace(x)) return *v;
+    if (x.kind == Expr::Arithmetic) return Value(evaluateSteps(e, x.steps));
     return evaluateComposite(e, x);
 }
 
 bool evaluateQuietly(Engine& e, const Expr& x, Value* out) {
-    switch (x.kind) {
-        case Expr::Text:
-            *out = x.constant;
-            return true;
-        case Expr::Name:
-            if (x.ref.hasArgument || x.ref.variableId < 0) return false;
-            if (const Value* v = e.findVariable(x.ref.variableId)) {
-                *out = *v;
-                return true;
-            }
-            return false;
-        case Expr::Arithmetic: {
-            if (x.steps.size() > kSmallSteps) return false;
-            double stack[kSmallSteps];
-            double number = 0;
-            if (!runSteps<true>(e, x.steps, stack, &number)) return false;
-            *out = Value(number);
-            return true;
-        }
-        default:
-            return false;
+    if (const Value* v = e.valueInPlace(x)) {
+        *out = *v;
+        return true;
     }
+    if (x.kind != Expr::Arithmetic || x.steps.size() > kSmallSteps) return false;
+    double stack[kSmallSteps];
+    double number = 0;
+    if (!runSteps<true>(e, x.steps, stack, &number)) return false;
+    *out = Value(number);
+    return true;
 }
 
 }  // namespace vel

@@ -62,5 +62,10 @@ ExprPtr compileExpression(Engine& e, const QString& text);
 // Analyses the text as arithmetic even when it holds no operator.
 ExprPtr compileArithmeticOnly(Engine& e, const QString& text);
 Value evaluate(Engine& e, const Expr& expr);
+// Evaluates an expression that can run nothing (a constant, an existing
+// variable, arithmetic of those): true with its value; false, with nothing
+// evaluated, for every other expression. Evaluating such an expression twice
+// gives the same value twice.
+bool evaluateQuietly(Engine& e, const Expr& x, Value* out);
 
 }  // namespace vel

@@ -110,12 +110,6 @@ struct CompiledLine {
     StatementList statements;
 };
 
-// Evaluates an expression that can run nothing (a constant, an existing
-// variable, arithmetic of those): true with its value; false, with nothing
-// evaluated, for every other expression. Evaluating such an expression twice
-// gives the same value twice.
-bool evaluateQuietly(Engine& e, const Expr& x, Value* out);
-
 // Cuts comments and "。" and parses each statement of a line.
 StatementList compileStatements(Engine& e, const QString& line);
 std::shared_ptr<CompiledStatement> compileStatement(Engine& e, const QString& text);

@@ -3,7 +3,6 @@
 // procedures and the bodies of every block statement over compiled lines.
 #include <QDir>
 #include <QVarLengthArray>
-#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -112,9 +111,7 @@ Flow Engine::walkProcedure(const Procedure& proc) {
             ++i;
             continue;
         }
-        // runProgramLine, written out for the lines of procedures.
-        const std::shared_ptr<CompiledLine>& slot = compiled_[i];
-        const Flow f = runStatements((slot ? slot.get() : compiledLine(i))->statements);
+        const Flow f = runProgramLine(i);
         switch (f.kind) {
             case FlowKind::Next:
                 ++i;
@@ -321,13 +318,6 @@ bool Engine::procedureCall(const QString& name, QObject* source) {
     return callProcedure(proc, source, foldKey(verb) == foldKey(proc->name));
 }
 
-bool Engine::stackExhausted(std::size_t reserve) const {
-    const char* here = static_cast<const char*>(__builtin_frame_address(0));
-    if (!(here < stackBase_)) return false;
-    const std::size_t used = static_cast<std::size_t>(stackBase_ - here);
-    return used + reserve > stackLimit_;
-}
-
 void Engine::setStackLimit(std::size_t bytes) {
     // Keep room for the handlers, Qt and the report itself below the limit.
     constexpr std::size_t kReserve = 768 * 1024;
@@ -379,23 +369,7 @@ bool Engine::callProcedure(const std::shared_ptr<const Procedure>& procedure, QO
     if (!proc.parsed.empty()) {
         if (proc.malformed)
             reportError(QStringLiteral("引数の指定が正しくありません。"), kStyleWarning);
-        // The statement's own extraction for these words, replayed as
-        // extractCallOperands would: found by the very list it was made from
-        // (a procedure keeps its particles), else by the general way.
-        const QStringList* found = nullptr;
-        if (current_ && extractions_ == 0 && pending_.parsed == &current_->parsed &&
-            !pending_.extraction) {
-            for (const ParticleExtraction& x : current_->extractions)
-                if (x.words.constData() == proc.particles.constData() &&
-                    x.words.size() == proc.particles.size()) {
-                    ++extractions_;
-                    lastExtraction_ = &x;
-                    pending_.extraction = &x;
-                    found = &x.values;
-                    break;
-                }
-        }
-        const QStringList& operands = found ? *found : *extractCallOperands(proc.particles, made);
+        const QStringList& operands = *extractCallOperands(proc.particles, made);
         // The operands of a compiled statement are compiled once with it;
         // the extraction keeps them, and its list keeps its size from then on.
         const ParticleExtraction* x = lastExtraction_;
