@@ -162,35 +162,62 @@ Flow Engine::dispatch(CompiledStatement& s) {
         s.resolvedAliases == aliasGeneration_ && s.resolvedProcedures == procedureGeneration_)
         return runTarget();
 
+    const Resolution r = resolveStatement(s);
+    const QString& word = s.parsed.verb;
+    if (!r.listed) {
+        // A word the vocabulary does not list starts with no "それ" of its own.
+        lastResult.clear();
+    }
+    if (s.target != Target::None) return runTarget();
+    if (!r.found) {
+        ensureOperands();
+        if (objects_->offerBrowserCommand(objectOperand, word)) {
+            s.resolvedVocabulary = -1;  // asked again next time
+            return stopRequested ? Flow{FlowKind::Stop} : Flow{};
+        }
+    }
+    s.resolvedVocabulary = -1;  // reported every time it runs
+    if (word == QStringLiteral("\r")) return {};
+    if (r.found && provideHandlers()) return dispatch(s);
+    if (r.found) {
+        reportNotAvailable(r.word);
+        return {};
+    }
+    reportError(1, kStyleInfo, word.isEmpty() ? s.text : word);
+    return {};
+}
+
+Engine::Resolution Engine::resolveStatement(CompiledStatement& s) {
+    using Target = CompiledStatement::Target;
     // The lookup order: handler cache (aliases included), statement word,
     // procedure by the whole text, procedure by the verb, the first statement
-    // word the verb contains, a browser control's command.
+    // word the verb contains. Only looks: nothing runs, nothing is loaded.
     const QString& word = s.parsed.verb;
     s.target = Target::None;
     s.resolvedVocabulary = vocabGeneration_;
     s.resolvedAliases = aliasGeneration_;
     s.resolvedProcedures = procedureGeneration_;
+    Resolution r;
+    r.word = word;
     StatementHandler handler = handlerCache_.value(word, nullptr);
-    bool found = handler != nullptr;
-    QString foundWord = word;
-    if (!found) {
+    r.found = r.listed = handler != nullptr;
+    if (!r.found) {
         if (const xxCmdData* entry = vocab_.statementTable().find(word)) {
             handler = entry->statement;
-            found = true;
+            r.found = r.listed = true;
         }
     }
-    if (!found) {
-        lastResult.clear();
+    if (!r.found) {
         if (const auto* whole = procedureTable.find(s.text)) {
             s.target = Target::WholeProcedure;
             s.procedure = *whole;
             s.namedByVerb = foldKey(word) == foldKey(s.procedure->name);
-            return runTarget();
+            return r;
         }
         if (const auto* byVerb = procedureTable.find(word)) {
             s.target = Target::VerbProcedure;
             s.procedure = *byVerb;
-            return runTarget();
+            return r;
         }
         // A verb stands last: «…へLHA非表示で圧縮» compresses, though "表示"
         // comes first in the vocabulary. A word the verb ends with wins over
@@ -206,32 +233,16 @@ Flow Engine::dispatch(CompiledStatement& s) {
         }
         if (contained) {
             handler = contained->value.statement;
-            foundWord = contained->name;
-            found = true;
-        }
-        if (!found) {
-            ensureOperands();
-            if (objects_->offerBrowserCommand(objectOperand, word)) {
-                s.resolvedVocabulary = -1;  // asked again next time
-                return stopRequested ? Flow{FlowKind::Stop} : Flow{};
-            }
+            r.word = contained->name;
+            r.found = true;
         }
     }
     if (handler) {
         handlerCache_.insert(word, handler);
         s.handler = handler;
         s.target = Target::Handler;
-        return runTarget();
     }
-    s.resolvedVocabulary = -1;  // reported every time it runs
-    if (word == QStringLiteral("\r")) return {};
-    if (found && provideHandlers()) return dispatch(s);
-    if (found) {
-        reportNotAvailable(foundWord);
-        return {};
-    }
-    reportError(1, kStyleInfo, word.isEmpty() ? s.text : word);
-    return {};
+    return r;
 }
 
 std::shared_ptr<void>* Engine::statementDataSlot(const void* tag) {

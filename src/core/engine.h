@@ -142,6 +142,8 @@ struct Parameter {
     int id = -1;  // the variable the parameter is
 };
 
+struct ProcedureBody;
+
 // A procedure index entry: its parameter list and first body line.
 struct Procedure {
     QString name;
@@ -151,6 +153,8 @@ struct Procedure {
     bool malformed = false;  // a parameter without its ［］
     int firstLine = 0;
     int nameId = -1;  // the variable of the procedure's name
+    // The body compiled to steps, made at the first call.
+    mutable std::shared_ptr<ProcedureBody> body;
 };
 
 // One parsed statement: what the parser read from the text, and nothing else.
@@ -162,6 +166,14 @@ struct ParsedStatement {
 // Parses a statement text into its verb and particle operands, or an
 // assignment, or a "もし" line. Changes nothing.
 ParsedStatement parseStatement(const QString& text);
+
+// The operand slots a particle extraction reads and rewrites.
+struct OperandTexts {
+    QString object, target, means, text;
+};
+// Extracts the operands marked by `words` from the statement text in `texts`
+// (marking them in it); the を, へ and で operands found on the way are set.
+QStringList extractOperands(OperandTexts& texts, const QStringList& words);
 
 // Particle operands a compiled statement's run extracted, kept from its first
 // run: they depend on its text alone.
@@ -405,6 +417,16 @@ class Engine {
     friend struct EngineAccess;
     Flow walkMain();
     Flow walkProcedure(const Procedure& proc);
+    // The line walk of a procedure's body from line `first` on.
+    Flow walkProcedureFrom(int first);
+    std::shared_ptr<ProcedureBody> compileBody(const Procedure& proc);
+    Flow runBody(const Procedure& proc, const ProcedureBody& body);
+    // Hands the rest of a call over to the line walker at step k.
+    Flow leaveBody(const Procedure& proc, const ProcedureBody& body, int k);
+    // Changes whenever a statement's resolution may have changed.
+    int resolutionStamp() const {
+        return vocabGeneration_ + aliasGeneration_ + procedureGeneration_;
+    }
     QStringList extractUncached(const QStringList& words);
     Flow runLine(int index);
     Flow runStatements(const std::vector<std::shared_ptr<CompiledStatement>>& list);
@@ -412,8 +434,20 @@ class Engine {
     Flow runAssignment(CompiledStatement& s);
     Flow runIf(CompiledStatement& s);
     Flow runIfBlock(bool result);
+    // Walks a "もし" block from line `from` on, in its taken branch when
+    // `active`; `ran`, when given, is the flow line `from` has just run with.
+    Flow continueIfBlock(int opener, int from, bool active, const Flow* ran);
     bool ifConditionHolds(const CompiledIf& form);
     Flow dispatch(CompiledStatement& s);
+    // How a statement's verb resolved: `listed` when the handler cache or the
+    // statement table knows the word, `found` when some statement word
+    // matched (`word`, with or without a handler).
+    struct Resolution {
+        bool listed = false, found = false;
+        QString word;
+    };
+    // Resolves the verb into the statement's target; runs and loads nothing.
+    Resolution resolveStatement(CompiledStatement& s);
     Flow callHandler(StatementHandler handler);
     void applyParsed(const ParsedStatement& p);
     // What the slots stand for but do not hold yet: a statement whose run is
@@ -507,6 +541,7 @@ class Engine {
     std::vector<std::shared_ptr<CompiledLine>> compiled_;
     std::vector<std::shared_ptr<CompiledLine>> retired_;
     std::vector<std::shared_ptr<ProgramShape>> retiredShapes_;
+    std::vector<std::shared_ptr<ProcedureBody>> retiredBodies_;
     QSet<QString> includedFiles_;
     QHash<QString, int> declaredWords_;
     int subPrograms_ = 0;

@@ -1,6 +1,7 @@
 // The block form of "もし": the walk over its lines with the clause lines
 // «他なら», «でないなら» and «他でもし», found once when the program was shaped.
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "core/engine.h"
@@ -32,6 +33,11 @@ Flow Engine::runIfBlock(bool result) {
         reportError(kMissingEnd, kStyleInfo);
         return {};
     }
+    return continueIfBlock(opener, opener + 1, result, nullptr);
+}
+
+Flow Engine::continueIfBlock(int opener, int from, bool active, const Flow* ran) {
+    const int n = programLines.size();
     // The shape as it was when the block began; lines added while it runs
     // («参照») stand after it.
     const std::shared_ptr<ProgramShape> shape = shape_;
@@ -39,11 +45,31 @@ Flow Engine::runIfBlock(bool result) {
     const int* clauses = shape->clauses.data() + block.clauseBegin;
     const int* clausesEnd = clauses + block.clauseCount;
     const int stop = block.end >= 0 ? block.end : n;
-    bool active = result;
     Flow carried;
-    for (int i = opener + 1; i < stop;) {
+    // What the walk does after line i of the active branch ran with flow f:
+    // goes on at i (true) or leaves the loop (false, with `out` set when the
+    // block ends with that flow at once).
+    std::optional<Flow> out;
+    auto afterLine = [&](const Flow& f, int& i) -> bool {
+        if (f.kind == FlowKind::LeaveIf) return false;
+        if (const int next = nextInBlock(f, i, opener, stop); next >= 0) {
+            i = next;
+            return true;
+        }
+        if (f.kind == FlowKind::LeaveLoop) {
+            // The rest of the block still runs; the loop ends after it.
+            carried = f;
+            ++i;
+            return true;
+        }
+        out = f;
+        return false;
+    };
+    int i = from;
+    bool walking = ran ? afterLine(*ran, i) : true;
+    if (out) return *out;
+    while (walking && i < stop) {
         if (stopRequested) return {FlowKind::Stop};
-        Flow f;
         // The clause lines are in line order: the first at or after i is
         // either this line or where a skipped branch ends.
         const int* clause = std::lower_bound(clauses, clausesEnd, i);
@@ -69,7 +95,7 @@ Flow Engine::runIfBlock(bool result) {
             pending_ = before;
             if (stopRequested) return {FlowKind::Stop};
             if (!form.form.whenTrue.isEmpty() || !form.form.whenFalse.isEmpty()) {
-                f = runStatements(held ? form.whenTrue : form.whenFalse);
+                const Flow f = runStatements(held ? form.whenTrue : form.whenFalse);
                 if (f.kind == FlowKind::LeaveLoop) carried = f;
                 if (f.kind == FlowKind::LeaveProcedure || f.kind == FlowKind::Stop) return f;
                 break;
@@ -89,21 +115,9 @@ Flow Engine::runIfBlock(bool result) {
             continue;
         }
         setCurrentLine(i);
-        f = runProgramLine(i);
-        if (f.kind == FlowKind::LeaveIf) break;
-        if (const int next = nextInBlock(f, i, opener, stop); next >= 0) {
-            i = next;
-            continue;
-        }
-        switch (f.kind) {
-            case FlowKind::LeaveLoop:
-                // The rest of the block still runs; the loop ends after it.
-                carried = f;
-                ++i;
-                break;
-            default:
-                return f;
-        }
+        const Flow f = runProgramLine(i);
+        walking = afterLine(f, i);
+        if (out) return *out;
     }
     if (block.end < 0) {
         reportError(kMissingEnd, kStyleInfo);

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "core/engine.h"
+#include "core/procedure_body.h"
 #include "core/program.h"
 #include "statements/system.h"
 
@@ -211,6 +212,13 @@ void repeat(Engine& e) {
     e.setFlow(out);
 }
 
+FlowKind leaveKindOfWord(const QString& word) {
+    if (word == QStringLiteral("もし")) return FlowKind::LeaveIf;
+    if (word == QStringLiteral("繰り返し") || word == QStringLiteral("くりかえし"))
+        return FlowKind::LeaveLoop;
+    return FlowKind::LeaveProcedure;
+}
+
 // «繰り返しを抜ける», «もしを抜ける», «手順から抜ける»
 void leave(Engine& e) {
     // What a compiled line leaves is read from its words once.
@@ -224,10 +232,7 @@ void leave(Engine& e) {
     if (!target.ready) {
         QString word = e.objectOperand;
         if (word.isEmpty()) word = e.extractParticleOperand(QStringLiteral("から"));
-        if (word == QStringLiteral("もし"))
-            target.kind = FlowKind::LeaveIf;
-        else if (word == QStringLiteral("繰り返し") || word == QStringLiteral("くりかえし"))
-            target.kind = FlowKind::LeaveLoop;
+        target.kind = leaveKindOfWord(word);
         target.ready = true;
     }
     e.setFlow({target.kind, e.currentLine()});
@@ -378,6 +383,16 @@ const StatementEntry kStatements[] = {
 
 void registerControlFlowHandlers(HandlerTables& t) {
     t.addStatements(kStatements);
+}
+
+bool isLeaveHandler(StatementHandler handler) {
+    return handler == leave;
+}
+
+FlowKind leaveKindOf(const ParsedStatement& p) {
+    if (!p.objectOperand.isEmpty()) return leaveKindOfWord(p.objectOperand);
+    OperandTexts texts{p.objectOperand, p.targetOperand, QString(), p.statementText};
+    return leaveKindOfWord(extractOperands(texts, {QStringLiteral("から")}).value(0));
 }
 
 }  // namespace vel

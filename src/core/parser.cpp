@@ -207,6 +207,18 @@ QStringList Engine::extractFresh(CompiledStatement* s, const QStringList& words)
 }
 
 QStringList Engine::extractUncached(const QStringList& words) {
+    OperandTexts texts{std::move(objectOperand), std::move(targetOperand), std::move(meansOperand),
+                       std::move(statementText)};
+    QStringList values = extractOperands(texts, words);
+    objectOperand = std::move(texts.object);
+    targetOperand = std::move(texts.target);
+    meansOperand = std::move(texts.means);
+    statementText = std::move(texts.text);
+    return values;
+}
+
+QStringList extractOperands(OperandTexts& texts, const QStringList& words) {
+    QString& statementText = texts.text;
     QStringList values;
     values.reserve(words.size());
     for (const QString& word : words) {
@@ -227,12 +239,12 @@ QStringList Engine::extractUncached(const QStringList& words) {
         }
         if (matched) continue;
         if (part.endsWith(u'を'))
-            objectOperand = trimBlanks(part.left(part.size() - 1));
+            texts.object = trimBlanks(part.left(part.size() - 1));
         else if (part.endsWith(u'へ'))
-            targetOperand = trimBlanks(part.left(part.size() - 1));
+            texts.target = trimBlanks(part.left(part.size() - 1));
     }
     for (int k = 0; k < words.size(); ++k)
-        if (words[k] == QStringLiteral("で")) meansOperand = values[k];
+        if (words[k] == QStringLiteral("で")) texts.means = values[k];
     return values;
 }
 

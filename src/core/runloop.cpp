@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/engine.h"
+#include "core/procedure_body.h"
 #include "core/program.h"
 #include "platform/settings_store.h"
 #include "platform/textcodec.h"
@@ -84,6 +85,7 @@ Flow Engine::walkMain() {
         if (callDepth_ == 0) {
             retired_.clear();
             retiredShapes_.clear();
+            retiredBodies_.clear();
         }
         if (stopRequested) return {FlowKind::Stop};
         switch (f.kind) {
@@ -102,7 +104,18 @@ Flow Engine::walkMain() {
 }
 
 Flow Engine::walkProcedure(const Procedure& proc) {
-    for (int i = proc.firstLine; i < programLines.size();) {
+    ProcedureBody* body = proc.body.get();
+    if (!body || body->stamp != resolutionStamp() || body->shape != shape_) {
+        // A running call of the procedure may still walk the old steps.
+        if (proc.body) retiredBodies_.push_back(std::move(proc.body));
+        proc.body = compileBody(proc);
+        body = proc.body.get();
+    }
+    return runBody(proc, *body);
+}
+
+Flow Engine::walkProcedureFrom(int first) {
+    for (int i = first; i < programLines.size();) {
         if (stopRequested) return {FlowKind::Stop};
         const LineKind kind = shape_->lines[i].kind;
         if (kind == LineKind::ProcedureEnd) break;
@@ -315,7 +328,9 @@ bool Engine::procedureCall(const QString& name, QObject* source) {
     if (!found) return false;
     // A shared copy: the procedure may change the table (参照) while it runs.
     const std::shared_ptr<const Procedure> proc = *found;
-    return callProcedure(proc, source, foldKey(verb) == foldKey(proc->name));
+    const bool called = callProcedure(proc, source, foldKey(verb) == foldKey(proc->name));
+    if (callDepth_ == 0) retiredBodies_.clear();
+    return called;
 }
 
 void Engine::setStackLimit(std::size_t bytes) {

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "core/engine.h"
+#include "core/procedure_body.h"
 
 namespace vel {
 
@@ -313,10 +314,7 @@ void localOnly(Engine& e) {
     Names local;
     Names& names = cached ? *cached : local;
     if (!names.ready) {
-        for (const QString& raw : splitTopLevel(e.objectOperand)) {
-            const QString name = trimBlanks(raw);
-            if (!name.isEmpty()) names.ids.push_back(e.variableId(name));
-        }
+        names.ids = localVariableIds(e, e.objectOperand);
         names.ready = true;
     }
     for (const int id : names.ids) e.declareLocal(id);
@@ -328,6 +326,19 @@ const StatementEntry kSystemItems[] = {{35, localOnly}};
 
 void registerVariableHandlers(HandlerTables& t) {
     t.addSystemItems(kSystemItems);
+}
+
+bool isLocalsHandler(StatementHandler handler) {
+    return handler == localOnly;
+}
+
+std::vector<int> localVariableIds(Engine& e, const QString& names) {
+    std::vector<int> ids;
+    for (const QString& raw : splitTopLevel(names)) {
+        const QString name = trimBlanks(raw);
+        if (!name.isEmpty()) ids.push_back(e.variableId(name));
+    }
+    return ids;
 }
 
 }  // namespace vel

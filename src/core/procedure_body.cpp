@@ -1,0 +1,361 @@
+// Compiling a procedure's body to steps, and running them. The steps do what
+// the line walker, the "もし" block walk and the statement dispatch would do
+// for the same lines, in the same order, with the same operand slots; they
+// only skip the native frames and the look-ups those repeat on every run.
+// When what the steps were resolved against changes while they run (a
+// procedure added by «参照», a word declared), the rest of the call goes on in
+// the line walker from the same place.
+#include "core/procedure_body.h"
+
+#include <new>
+#include <utility>
+
+#include "core/program.h"
+
+namespace vel {
+
+namespace {
+
+using Kind = BodyStep::Kind;
+
+}  // namespace
+
+std::shared_ptr<ProcedureBody> Engine::compileBody(const Procedure& proc) {
+    auto body = std::make_shared<ProcedureBody>();
+    body->firstLine = proc.firstLine;
+    body->stamp = resolutionStamp();
+    body->shape = shape_;
+    const ProgramShape& shape = *shape_;
+    const int n = programLines.size();
+    int last = proc.firstLine;
+    while (last < n && shape.lines[last].kind != LineKind::ProcedureEnd) ++last;
+    body->stepOfLine.assign(static_cast<std::size_t>(last - proc.firstLine + 1), -1);
+    std::vector<BodyStep>& steps = body->steps;
+
+    // The one statement of a line; nullptr for a line of several.
+    auto statementOf = [&](int i) -> CompiledStatement* {
+        CompiledLine* line = compiledLine(i);
+        body->lines.push_back(compiled_[i]);
+        return line->statements.size() == 1 ? line->statements.front().get() : nullptr;
+    };
+    // A step for a statement line that runs in place; Line when it cannot.
+    auto classify = [&](int i, BodyStep& step) {
+        step.kind = Kind::Line;
+        step.line = i;
+        CompiledStatement* s = statementOf(i);
+        if (!s) return;
+        step.statement = s;
+        switch (s->parsed.kind) {
+            case ParsedStatement::Assignment: {
+                if (s->resolvedVocabulary != vocabGeneration_) {
+                    s->systemItem = vocab_.systemItemTable().find(s->parsed.verb);
+                    s->resolvedVocabulary = vocabGeneration_;
+                }
+                if (s->systemItem) {
+                    if (isLocalsHandler(s->systemItem->statement)) {
+                        step.kind = Kind::Locals;
+                        step.ids = localVariableIds(*this, s->parsed.objectOperand);
+                    }
+                    return;
+                }
+                if (!s->mayBeProperty && s->targetId >= 0) step.kind = Kind::Assign;
+                return;
+            }
+            case ParsedStatement::If:
+                return;
+            case ParsedStatement::Statement:
+                break;
+        }
+        using Target = CompiledStatement::Target;
+        if (s->target == Target::None || s->resolvedVocabulary != vocabGeneration_ ||
+            s->resolvedAliases != aliasGeneration_ ||
+            s->resolvedProcedures != procedureGeneration_) {
+            const Resolution r = resolveStatement(*s);
+            // Only what runs in place keeps its resolution: any other
+            // statement resolves on its first run, as it always has.
+            const bool inPlace = (s->target == Target::Handler && isLeaveHandler(s->handler)) ||
+                                 s->target == Target::WholeProcedure ||
+                                 s->target == Target::VerbProcedure;
+            if (!inPlace && !r.listed) s->target = Target::None;
+        }
+        switch (s->target) {
+            case Target::Handler:
+                if (isLeaveHandler(s->handler) &&
+                    leaveKindOf(s->parsed) == FlowKind::LeaveProcedure)
+                    step.kind = Kind::Leave;
+                break;
+            case Target::WholeProcedure:
+            case Target::VerbProcedure:
+                step.kind = Kind::Call;
+                break;
+            case Target::None:
+                break;
+        }
+    };
+
+    // A "もし" block as steps; false (with nothing added) when a line of it
+    // has to run in the line walker, which then walks the whole block.
+    auto compileBlock = [&](auto& self, int opener, int block) -> bool {
+        const LineShape& lineShape = shape.lines[opener];
+        if (lineShape.end < 0 || lineShape.end > last) return false;
+        CompiledStatement* s = statementOf(opener);
+        if (!s || s->parsed.kind != ParsedStatement::If || !s->ifLine) return false;
+        auto usable = [](const CompiledIf& f) {
+            return !f.form.error && f.form.whenTrue.isEmpty() && f.form.whenFalse.isEmpty();
+        };
+        if (!usable(*s->ifLine)) return false;
+        const std::size_t start = steps.size();
+        const int self_ = static_cast<int>(start);
+        std::vector<int> jumps;  // the ends of taken branches
+        auto addCondition = [&](int line, CompiledStatement* st, bool clause) {
+            BodyStep c;
+            c.kind = Kind::Condition;
+            c.line = line;
+            c.statement = st;
+            c.clause = clause;
+            c.negated = st->ifLine->form.negated;
+            c.block = clause ? self_ : block;
+            steps.push_back(std::move(c));
+        };
+        addCondition(opener, s, false);
+        int pendingCondition = self_;  // the condition whose failure goes to the next clause
+        const int* clauses = shape.clauses.data() + lineShape.clauseBegin;
+        int clauseAt = 0;
+        for (int i = opener + 1; i < lineShape.end; ++i) {
+            if (clauseAt < lineShape.clauseCount && clauses[clauseAt] == i) {
+                ++clauseAt;
+                // The taken branch ends here.
+                BodyStep jump;
+                jump.kind = Kind::Jump;
+                jump.line = i;
+                jump.block = self_;
+                jumps.push_back(static_cast<int>(steps.size()));
+                steps.push_back(std::move(jump));
+                if (shape.lines[i].kind == LineKind::IfElse) {
+                    if (pendingCondition >= 0)
+                        steps[static_cast<std::size_t>(pendingCondition)].next =
+                            static_cast<int>(steps.size());
+                    pendingCondition = -1;
+                    continue;
+                }
+                CompiledStatement* c = statementOf(i);
+                if (!c || !c->ifLine || !usable(*c->ifLine)) {
+                    steps.resize(start);
+                    return false;
+                }
+                if (pendingCondition >= 0)
+                    steps[static_cast<std::size_t>(pendingCondition)].next =
+                        static_cast<int>(steps.size());
+                pendingCondition = static_cast<int>(steps.size());
+                addCondition(i, c, true);
+                continue;
+            }
+            const LineKind kind = shape.lines[i].kind;
+            if (kind == LineKind::Empty || kind == LineKind::Label) continue;
+            if (kind == LineKind::IfOpener) {
+                if (!self(self, i, self_)) {
+                    steps.resize(start);
+                    return false;
+                }
+                i = shape.lines[i].end;
+                continue;
+            }
+            if (kind != LineKind::Statement) {
+                steps.resize(start);
+                return false;
+            }
+            BodyStep step;
+            classify(i, step);
+            if (step.kind == Kind::Line) {
+                steps.resize(start);
+                return false;
+            }
+            step.block = self_;
+            steps.push_back(std::move(step));
+        }
+        const int after = static_cast<int>(steps.size());
+        if (pendingCondition >= 0) steps[static_cast<std::size_t>(pendingCondition)].next = after;
+        for (const int j : jumps) steps[static_cast<std::size_t>(j)].next = after;
+        return true;
+    };
+
+    for (int i = proc.firstLine; i < last; ++i) {
+        body->stepOfLine[static_cast<std::size_t>(i - proc.firstLine)] =
+            static_cast<int>(steps.size());
+        const LineKind kind = shape.lines[i].kind;
+        if (kind == LineKind::Empty || kind == LineKind::Label) continue;
+        if (kind == LineKind::IfOpener && compileBlock(compileBlock, i, -1)) {
+            // The lines of the block are reached only through its steps.
+            i = shape.lines[i].end;
+            continue;
+        }
+        BodyStep step;
+        if (kind == LineKind::Statement)
+            classify(i, step);
+        else
+            step.line = i;
+        steps.push_back(std::move(step));
+    }
+    body->stepOfLine.back() = static_cast<int>(steps.size());
+    return body;
+}
+
+Flow Engine::runBody(const Procedure& proc, const ProcedureBody& body) {
+    const BodyStep* const steps = body.steps.data();
+    const int count = static_cast<int>(body.steps.size());
+    // The statement envelope of runStatement: the slots stand for the step's
+    // statement while it runs, and the after-statement check follows it.
+    struct Envelope {
+        Engine& e;
+        PendingOperands pending;
+        CompiledStatement* current;
+        int extractions;
+        Envelope(Engine& engine, CompiledStatement& s)
+            : e(engine),
+              pending(std::exchange(engine.pending_, {&s.parsed, nullptr})),
+              current(std::exchange(engine.current_, &s)),
+              extractions(std::exchange(engine.extractions_, 0)) {}
+        ~Envelope() {
+            e.current_ = current;
+            e.extractions_ = extractions;
+            if (e.afterStatement_) e.afterStatement_(e);
+            e.pending_ = pending;
+        }
+    };
+    for (int k = 0; k < count;) {
+        if (stopRequested) return {FlowKind::Stop};
+        if (resolutionStamp() != body.stamp) return leaveBody(proc, body, k);
+        const BodyStep& step = steps[k];
+        if (step.kind == Kind::Jump) {
+            k = step.next;
+            continue;
+        }
+        lineIndexProc = step.line;
+        if (step.kind == Kind::Line) {
+            // A line the line walker runs: its flow decides where the walk goes on.
+            const Flow f = runProgramLine(step.line);
+            switch (f.kind) {
+                case FlowKind::Next:
+                    ++k;
+                    continue;
+                case FlowKind::LeaveProcedure:
+                    return {};
+                case FlowKind::Stop:
+                    return f;
+                default:
+                    break;
+            }
+            const int to = (f.line >= 0 ? f.line : step.line) + 1;
+            const int at = to - body.firstLine;
+            const int next = at >= 0 && at < static_cast<int>(body.stepOfLine.size())
+                                 ? body.stepOfLine[static_cast<std::size_t>(at)]
+                                 : -1;
+            if (next < 0 || resolutionStamp() != body.stamp) return walkProcedureFrom(to);
+            k = next;
+            continue;
+        }
+        CompiledStatement& s = *step.statement;
+        try {
+            switch (step.kind) {
+                case Kind::Assign: {
+                    if (objects_->hasDefaultObject()) {
+                        // A property of the object "ついて" names may take it.
+                        runStatement(s);
+                        ++k;
+                        continue;
+                    }
+                    Envelope envelope(*this, s);
+                    assignVariable(s.targetId, evaluate(*this, *s.value));
+                    ++k;
+                    continue;
+                }
+                case Kind::Locals: {
+                    Envelope envelope(*this, s);
+                    for (const int id : step.ids) declareLocal(id);
+                    ++k;
+                    continue;
+                }
+                case Kind::Leave: {
+                    Envelope envelope(*this, s);
+                    (void)envelope;
+                    return {};
+                }
+                case Kind::Call: {
+                    if (stackExhausted()) {
+                        reportTooDeep(s.text.left(80));
+                        return {FlowKind::Stop};
+                    }
+                    Envelope envelope(*this, s);
+                    if (s.target == CompiledStatement::Target::WholeProcedure) {
+                        lastResult.clear();
+                        callProcedure(s.procedure, nullptr, s.namedByVerb);
+                    } else {
+                        lastResult = s.beforeWo;
+                        callProcedure(s.procedure, nullptr, true);
+                    }
+                    ++k;
+                    continue;
+                }
+                case Kind::Condition: {
+                    const CompiledIf& f = *s.ifLine;
+                    bool held;
+                    if (step.clause) {
+                        // A «他でもし» line: its condition is read with the
+                        // slots standing for it; no statement runs.
+                        const PendingOperands before =
+                            std::exchange(pending_, {&s.parsed, nullptr});
+                        held = ifConditionHolds(f);
+                        pending_ = before;
+                    } else {
+                        Envelope envelope(*this, s);
+                        held = ifConditionHolds(f);
+                    }
+                    if (stopRequested) return {FlowKind::Stop};
+                    k = held != step.negated ? k + 1 : step.next;
+                    continue;
+                }
+                case Kind::Jump:
+                case Kind::Line:
+                    // Taken before the statement's envelope.
+                    ++k;
+                    continue;
+            }
+        } catch (const std::bad_alloc&) {
+            // As a statement would: reported and skipped, and the run goes on.
+            reportError(QStringLiteral("メモリが足りません。\\n%1"), kStyleError, s.text.left(80));
+            ++k;
+            continue;
+        }
+    }
+    return {};
+}
+
+Flow Engine::leaveBody(const Procedure& proc, const ProcedureBody& body, int k) {
+    (void)proc;
+    // Where step k stands, the line walker takes over: inside the "もし"
+    // blocks around it, innermost first, and then at the top of the body.
+    const BodyStep& step = body.steps[static_cast<std::size_t>(k)];
+    if (step.block < 0) return walkProcedureFrom(step.line);
+    const BodyStep* opener = &body.steps[static_cast<std::size_t>(step.block)];
+    // A «他でもし» condition is reached from a branch not taken; anything else
+    // stands in the taken one.
+    const bool active = !(step.kind == Kind::Condition && step.clause);
+    Flow f = continueIfBlock(opener->line, step.line, active, nullptr);
+    while (opener->block >= 0) {
+        const BodyStep* outer = &body.steps[static_cast<std::size_t>(opener->block)];
+        f = continueIfBlock(outer->line, opener->line, true, &f);
+        opener = outer;
+    }
+    switch (f.kind) {
+        case FlowKind::LeaveProcedure:
+            return {};
+        case FlowKind::Stop:
+            return f;
+        case FlowKind::Next:
+            return walkProcedureFrom(opener->line + 1);
+        default:
+            return walkProcedureFrom((f.line >= 0 ? f.line : opener->line) + 1);
+    }
+}
+
+}  // namespace vel

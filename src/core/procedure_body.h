@@ -1,0 +1,65 @@
+// A procedure's body compiled to a flat list of steps. A call then walks its
+// lines without a native frame per block: the "もし" blocks become jumps, and
+// assignments to variables, local declarations, leaving the procedure and
+// calls of other procedures run in place. Any other line runs as the line
+// walker would run it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/engine.h"
+
+namespace vel {
+
+struct CompiledLine;
+struct CompiledStatement;
+struct ProgramShape;
+
+struct BodyStep {
+    enum class Kind : std::uint8_t {
+        Assign,     // «名前は、式» to a variable
+        Locals,     // «ここだけの変数は、…»
+        Leave,      // «手順から抜ける»
+        Call,       // a statement that calls a procedure
+        Condition,  // a "もし" or «他でもし» line of a block: on to `next` when it fails
+        Jump,       // the end of a taken branch: on to `next`
+        Line,       // any other line, run by the line walker
+    };
+    Kind kind = Kind::Line;
+    // Condition: read from a «他でもし» line (the slots stand for the line,
+    // but no statement runs).
+    bool clause = false;
+    bool negated = false;
+    int line = 0;
+    int next = -1;
+    // The step of the innermost "もし" block the step stands in; -1 at the
+    // top of the body.
+    int block = -1;
+    CompiledStatement* statement = nullptr;
+    std::vector<int> ids;  // Locals
+};
+
+struct ProcedureBody {
+    std::vector<BodyStep> steps;
+    // By line from the procedure's first: the step a line at the top of the
+    // body starts (the step after it for lines without one); -1 for lines
+    // inside a compiled block.
+    std::vector<int> stepOfLine;
+    int firstLine = 0;
+    // The resolution it was compiled against (Engine::resolutionStamp).
+    int stamp = -1;
+    // The lines the steps point into, kept while the body lives.
+    std::vector<std::shared_ptr<CompiledLine>> lines;
+    std::shared_ptr<ProgramShape> shape;
+};
+
+// The core statements a body runs without their handler: leaving a block and
+// declaring local variables.
+bool isLeaveHandler(StatementHandler handler);
+FlowKind leaveKindOf(const ParsedStatement& p);
+bool isLocalsHandler(StatementHandler handler);
+std::vector<int> localVariableIds(Engine& e, const QString& names);
+
+}  // namespace vel
