@@ -152,7 +152,8 @@ struct Procedure {
     QStringList particles;   // of the parameters, in order
     bool malformed = false;  // a parameter without its ［］
     int firstLine = 0;
-    int nameId = -1;  // the variable of the procedure's name
+    int nameId = -1;                 // the variable of the procedure's name
+    bool distinctParameters = true;  // no name stands twice in the list
     // The body compiled to steps, made at the first call.
     mutable std::shared_ptr<ProcedureBody> body;
 };
@@ -286,7 +287,15 @@ class Engine {
     static QStringList arrayElements(const QString& arrayText, int column);
     // Variables by id: a name is folded and interned once, compiled code keeps the id.
     int variableId(const QString& name) const;
-    const Value* findVariable(int id) const;
+    // Inline: every read of a variable asks, and a procedure's own come first.
+    const Value* findVariable(int id) const {
+        if (frameDepth_ > 0)
+            for (const auto& [local, value] : frames_[frameDepth_ - 1].locals)
+                if (local == id) return &value;
+        if (id >= 0 && id < static_cast<int>(globals_.size()) && globals_[id].exists())
+            return &globals_[id].value;
+        return nullptr;
+    }
     // The value of a constant or of a plain variable that exists, where it is
     // kept (no copy); nullptr for anything that has to be evaluated. Inline:
     // arithmetic and conditions ask for every operand.
@@ -296,7 +305,19 @@ class Engine {
             return findVariable(x.ref.variableId);
         return nullptr;
     }
-    void assignVariable(int id, Value value);
+    // The locals of the running procedure are searched here rather than
+    // through findLocal: an assignment is among the most frequent things a
+    // script does.
+    void assignVariable(int id, Value&& value) {
+        if (frameDepth_ > 0)
+            for (auto& [local, v] : frames_[frameDepth_ - 1].locals)
+                if (local == id) {
+                    v = std::move(value);
+                    return;
+                }
+        assignGlobal(id, std::move(value));
+    }
+    void assignGlobal(int id, Value&& value);
     // «ここだけの変数»: a variable of the running procedure's own.
     void declareLocal(const QString& name);
     void declareLocal(int id);
@@ -556,6 +577,8 @@ class Engine {
     int vocabGeneration_ = 0;
     int aliasGeneration_ = 0;
     int procedureGeneration_ = 0;
+    // Moves with each of the three above.
+    int resolutionStamp_ = 0;
 
     // The name being called as a function, whose argument parts it keeps.
     const NameRef* callingRef_ = nullptr;

@@ -290,7 +290,9 @@ Flow Engine::runBody(const Procedure& proc, const ProcedureBody& body) {
                         lastResult.clear();
                         callProcedure(s.procedure, nullptr, s.namedByVerb);
                     } else {
-                        lastResult = s.beforeWo;
+                        // Copied and moved in: inline, where copy assignment
+                        // is a call into the library.
+                        lastResult = QString(s.beforeWo);
                         callProcedure(s.procedure, nullptr, true);
                     }
                     ++k;

@@ -296,6 +296,7 @@ void parseParameters(Engine& e, Procedure& p) {
 void Engine::buildProcedureTable() {
     procedureTable.clear();
     ++procedureGeneration_;
+    ++resolutionStamp_;
     for (int i = 0; i < programLines.size(); ++i) {
         const QString& line = programLines[i];
         if (!isProcedureHeading(line)) continue;
@@ -315,6 +316,9 @@ void Engine::buildProcedureTable() {
         }
         p.firstLine = i + 1;
         p.nameId = variableId(p.name);
+        for (std::size_t k = 0; k < p.parsed.size(); ++k)
+            for (std::size_t j = 0; j < k; ++j)
+                if (p.parsed[j].id == p.parsed[k].id) p.distinctParameters = false;
         for (const Parameter& param : p.parsed) p.particles << param.particle;
         const QString name = p.name;
         procedureTable.remove(name);
@@ -384,13 +388,27 @@ bool Engine::callProcedure(const std::shared_ptr<const Procedure>& procedure, QO
     if (!proc.parsed.empty()) {
         if (proc.malformed)
             reportError(QStringLiteral("引数の指定が正しくありません。"), kStyleWarning);
-        const QStringList& operands = *extractCallOperands(proc.particles, made);
+        // The first extraction of the running statement, replayed as
+        // extractCallOperands would replay it, without its search.
+        CompiledStatement* const s = current_;
+        const QStringList* found;
+        if (s && extractions_ == 0 && pending_.parsed == &s->parsed && !pending_.extraction &&
+            !s->extractions.empty() && s->extractions.front().words == proc.particles) {
+            extractions_ = 1;
+            lastExtraction_ = &s->extractions.front();
+            pending_.extraction = lastExtraction_;
+            found = &lastExtraction_->values;
+        } else {
+            found = extractCallOperands(proc.particles, made);
+        }
+        const QStringList& operands = *found;
         // The operands of a compiled statement are compiled once with it;
         // the extraction keeps them, and its list keeps its size from then on.
         const ParticleExtraction* x = lastExtraction_;
         kept = x;
-        if (x && x->compiled.size() != proc.parsed.size()) x->compiled.resize(proc.parsed.size());
-        for (std::size_t k = 0; k < proc.parsed.size(); ++k) {
+        const std::size_t count = proc.parsed.size();
+        if (x && x->compiled.size() != count) x->compiled.resize(count);
+        for (std::size_t k = 0; k < count; ++k) {
             const QString& operand = operands[static_cast<int>(k)];
             const Expr* compiled = nullptr;
             if (x) {
@@ -452,14 +470,19 @@ bool Engine::callProcedure(const std::shared_ptr<const Procedure>& procedure, QO
     if (static_cast<int>(frames_.size()) <= frameDepth_) frames_.emplace_back();
     Frame& frame = frames_[frameDepth_];
     frame.locals.clear();
-    for (auto& [id, value] : arguments) {
-        bool seen = false;
-        for (auto& [local, v] : frame.locals)
-            if (local == id) {
-                v = std::move(value);
-                seen = true;
-            }
-        if (!seen) frame.locals.emplace_back(id, std::move(value));
+    if (proc.distinctParameters) {
+        for (auto& argument : arguments) frame.locals.push_back(std::move(argument));
+    } else {
+        // A name given twice is one variable: the last argument wins.
+        for (auto& [id, value] : arguments) {
+            bool seen = false;
+            for (auto& [local, v] : frame.locals)
+                if (local == id) {
+                    v = std::move(value);
+                    seen = true;
+                }
+            if (!seen) frame.locals.emplace_back(id, std::move(value));
+        }
     }
     ++frameDepth_;
     ++callDepth_;

@@ -31,15 +31,6 @@ int Engine::variableId(const QString& name) const {
     return id;
 }
 
-const Value* Engine::findVariable(int id) const {
-    if (frameDepth_ > 0)
-        for (const auto& [local, value] : frames_[frameDepth_ - 1].locals)
-            if (local == id) return &value;
-    if (id >= 0 && id < static_cast<int>(globals_.size()) && globals_[id].exists())
-        return &globals_[id].value;
-    return nullptr;
-}
-
 Value* Engine::findLocal(int id) {
     if (frameDepth_ > 0)
         for (auto& [local, value] : frames_[frameDepth_ - 1].locals)
@@ -47,16 +38,18 @@ Value* Engine::findLocal(int id) {
     return nullptr;
 }
 
-void Engine::assignVariable(int id, Value value) {
-    // The locals of the running procedure, searched here rather than through
-    // findLocal: an assignment is among the most frequent things a script does.
-    if (frameDepth_ > 0)
-        for (auto& [local, v] : frames_[frameDepth_ - 1].locals)
-            if (local == id) {
-                v = std::move(value);
-                return;
-            }
-    if (id >= static_cast<int>(globals_.size())) globals_.resize(id + 1);
+namespace {
+
+// Out of line: the assignment itself then needs no registers for it.
+template <class Vector>
+[[gnu::noinline]] void growTo(Vector& v, int size) {
+    v.resize(static_cast<std::size_t>(size));
+}
+
+}  // namespace
+
+void Engine::assignGlobal(int id, Value&& value) {
+    if (id >= static_cast<int>(globals_.size())) growTo(globals_, id + 1);
     GlobalSlot& slot = globals_[id];
     slot.value = std::move(value);
     slot.version = ++nextVersion_;
