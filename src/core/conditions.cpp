@@ -173,7 +173,49 @@ bool sameValue(const Value& a, const Value& b) {
     return formatNumber(x) == formatNumber(y);
 }
 
+// The comparisons of modes up to kAtMost.
+bool compareValues(int mode, const Value& leftValue, const Value& rightValue) {
+    double x = 0, y = 0;
+    switch (mode) {
+        case kEqual:
+            return sameValue(leftValue, rightValue);
+        case kNotEqual:
+            return !sameValue(leftValue, rightValue);
+        default:
+            break;
+    }
+    if (leftValue.isNumber() && rightValue.isNumber()) {
+        // Both numbers already: nothing to read from a text.
+        x = leftValue.number();
+        y = rightValue.number();
+    } else if (!comparable(leftValue, &x) || !comparable(rightValue, &y)) {
+        return false;
+    }
+    switch (mode) {
+        case kGreater:
+            return x > y;
+        case kLess:
+            return x < y;
+        case kAtLeast:
+            return x >= y;
+        default:
+            return x <= y;
+    }
+}
+
 }  // namespace
+
+bool conditionInPlace(Engine& e, const ConditionForm& form, bool* held) {
+    if (!form.valid || form.mode > kAtMost) return false;
+    const Value* left = e.valueInPlace(*form.leftExpr);
+    if (!left) return false;
+    const Value* right = e.valueInPlace(*form.rightExpr);
+    if (!right) return false;
+    *held = compareValues(form.mode, *left, *right);
+    return true;
+}
+
+namespace {}  // namespace
 
 ConditionPtr conditionFormOf(Engine& e, int mode, const QString& condition) {
     const QString key = QString::number(mode) + u':' + condition;
@@ -225,34 +267,7 @@ bool evaluateConditionForm(Engine& e, const ConditionForm& form) {
             rightHeld = evaluate(e, *form.rightExpr);
             right = &rightHeld;
         }
-        const Value& leftValue = *left;
-        const Value& rightValue = *right;
-        double x = 0, y = 0;
-        switch (mode) {
-            case kEqual:
-                return sameValue(leftValue, rightValue);
-            case kNotEqual:
-                return !sameValue(leftValue, rightValue);
-            default:
-                break;
-        }
-        if (leftValue.isNumber() && rightValue.isNumber()) {
-            // Both numbers already: nothing to read from a text.
-            x = leftValue.number();
-            y = rightValue.number();
-        } else if (!comparable(leftValue, &x) || !comparable(rightValue, &y)) {
-            return false;
-        }
-        switch (mode) {
-            case kGreater:
-                return x > y;
-            case kLess:
-                return x < y;
-            case kAtLeast:
-                return x >= y;
-            default:
-                return x <= y;
-        }
+        return compareValues(mode, *left, *right);
     }
     const Value leftValue = evaluate(e, *form.leftExpr);
     if (mode == kRange) {

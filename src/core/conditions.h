@@ -65,6 +65,9 @@ ConditionPtr conditionFormOf(Engine& e, int mode, const QString& condition);
 // The groups «［…］［…］» of a compound condition; empty when it has none.
 std::vector<ConditionPtr> conditionGroups(Engine& e, int mode, const QString& condition);
 bool evaluateConditionForm(Engine& e, const ConditionForm& form);
+// A comparison of two constants or existing plain variables, made where they
+// stand and running nothing; false when the condition needs more than that.
+bool conditionInPlace(Engine& e, const ConditionForm& form, bool* held);
 // Evaluates one condition; mode 0 finds the operator in the text, modes 2 to 5
 // come from a comparison word ("より上", "より下", "以上", "以下").
 bool evaluateCondition(Engine& e, int mode, const QString& condition);

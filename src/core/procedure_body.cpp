@@ -222,6 +222,15 @@ Flow Engine::runBody(const Procedure& proc, const ProcedureBody& body) {
             e.pending_ = pending;
         }
     };
+    // What the envelope does after a statement that read no slot and ran
+    // nothing: the check that follows every statement, with the slots
+    // standing for it.
+    auto afterStep = [this](CompiledStatement& s) {
+        if (!afterStatement_) return;
+        const PendingOperands before = std::exchange(pending_, {&s.parsed, nullptr});
+        afterStatement_(*this);
+        pending_ = before;
+    };
     for (int k = 0; k < count;) {
         if (stopRequested) return {FlowKind::Stop};
         if (resolutionStamp() != body.stamp) return leaveBody(proc, body, k);
@@ -264,8 +273,15 @@ Flow Engine::runBody(const Procedure& proc, const ProcedureBody& body) {
                         ++k;
                         continue;
                     }
-                    Envelope envelope(*this, s);
-                    assignVariable(s.targetId, evaluate(*this, *s.value));
+                    // A value that runs nothing to be read needs no slots.
+                    Value value;
+                    if (evaluateQuietly(*this, *s.value, &value)) {
+                        assignVariable(s.targetId, std::move(value));
+                        afterStep(s);
+                    } else {
+                        Envelope envelope(*this, s);
+                        assignVariable(s.targetId, evaluate(*this, *s.value));
+                    }
                     ++k;
                     continue;
                 }
@@ -301,7 +317,10 @@ Flow Engine::runBody(const Procedure& proc, const ProcedureBody& body) {
                 case Kind::Condition: {
                     const CompiledIf& f = *s.ifLine;
                     bool held;
-                    if (step.clause) {
+                    if (f.groups.empty() && conditionInPlace(*this, *f.whole, &held)) {
+                        // Compared where the values stand: nothing ran.
+                        if (!step.clause) afterStep(s);
+                    } else if (step.clause) {
                         // A «他でもし» line: its condition is read with the
                         // slots standing for it; no statement runs.
                         const PendingOperands before =
