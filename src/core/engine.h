@@ -441,9 +441,9 @@ class Engine {
     // The line walk of a procedure's body from line `first` on.
     Flow walkProcedureFrom(int first);
     std::shared_ptr<ProcedureBody> compileBody(const Procedure& proc);
-    Flow runBody(const Procedure& proc, const ProcedureBody& body);
+    Flow runBody(const ProcedureBody& body);
     // Hands the rest of a call over to the line walker at step k.
-    Flow leaveBody(const Procedure& proc, const ProcedureBody& body, int k);
+    Flow leaveBody(const ProcedureBody& body, int k);
     // Changes whenever a statement's resolution may have changed.
     int resolutionStamp() const {
         return vocabGeneration_ + aliasGeneration_ + procedureGeneration_;

@@ -169,6 +169,16 @@ const ParticleExtraction* Engine::replayedExtraction(CompiledStatement* s,
 }
 
 const QStringList* Engine::extractCallOperands(const QStringList& words, QStringList& made) {
+    // Nearly every call replays the first extraction of a statement whose
+    // slots are still pending: taken without the general search.
+    if (CompiledStatement* const s = current_;
+        s && extractions_ == 0 && pending_.parsed == &s->parsed && !pending_.extraction &&
+        !s->extractions.empty() && s->extractions.front().words == words) {
+        extractions_ = 1;
+        lastExtraction_ = &s->extractions.front();
+        pending_.extraction = lastExtraction_;
+        return &lastExtraction_->values;
+    }
     CompiledStatement* s = replayableStatement();
     if (const ParticleExtraction* x = replayedExtraction(s, words)) {
         // The slots stand for the extraction until something reads them.

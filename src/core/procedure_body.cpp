@@ -200,7 +200,7 @@ std::shared_ptr<ProcedureBody> Engine::compileBody(const Procedure& proc) {
     return body;
 }
 
-Flow Engine::runBody(const Procedure& proc, const ProcedureBody& body) {
+Flow Engine::runBody(const ProcedureBody& body) {
     const BodyStep* const steps = body.steps.data();
     const int count = static_cast<int>(body.steps.size());
     // The statement envelope of runStatement: the slots stand for the step's
@@ -233,7 +233,7 @@ Flow Engine::runBody(const Procedure& proc, const ProcedureBody& body) {
     };
     for (int k = 0; k < count;) {
         if (stopRequested) return {FlowKind::Stop};
-        if (resolutionStamp() != body.stamp) return leaveBody(proc, body, k);
+        if (resolutionStamp() != body.stamp) return leaveBody(body, k);
         const BodyStep& step = steps[k];
         if (step.kind == Kind::Jump) {
             k = step.next;
@@ -285,17 +285,14 @@ Flow Engine::runBody(const Procedure& proc, const ProcedureBody& body) {
                     ++k;
                     continue;
                 }
-                case Kind::Locals: {
-                    Envelope envelope(*this, s);
+                case Kind::Locals:
                     for (const int id : step.ids) declareLocal(id);
+                    afterStep(s);
                     ++k;
                     continue;
-                }
-                case Kind::Leave: {
-                    Envelope envelope(*this, s);
-                    (void)envelope;
+                case Kind::Leave:
+                    afterStep(s);
                     return {};
-                }
                 case Kind::Call: {
                     if (stackExhausted()) {
                         reportTooDeep(s.text.left(80));
@@ -351,8 +348,7 @@ Flow Engine::runBody(const Procedure& proc, const ProcedureBody& body) {
     return {};
 }
 
-Flow Engine::leaveBody(const Procedure& proc, const ProcedureBody& body, int k) {
-    (void)proc;
+Flow Engine::leaveBody(const ProcedureBody& body, int k) {
     // Where step k stands, the line walker takes over: inside the "もし"
     // blocks around it, innermost first, and then at the top of the body.
     const BodyStep& step = body.steps[static_cast<std::size_t>(k)];

@@ -111,7 +111,7 @@ Flow Engine::walkProcedure(const Procedure& proc) {
         proc.body = compileBody(proc);
         body = proc.body.get();
     }
-    return runBody(proc, *body);
+    return runBody(*body);
 }
 
 Flow Engine::walkProcedureFrom(int first) {
@@ -388,20 +388,7 @@ bool Engine::callProcedure(const std::shared_ptr<const Procedure>& procedure, QO
     if (!proc.parsed.empty()) {
         if (proc.malformed)
             reportError(QStringLiteral("引数の指定が正しくありません。"), kStyleWarning);
-        // The first extraction of the running statement, replayed as
-        // extractCallOperands would replay it, without its search.
-        CompiledStatement* const s = current_;
-        const QStringList* found;
-        if (s && extractions_ == 0 && pending_.parsed == &s->parsed && !pending_.extraction &&
-            !s->extractions.empty() && s->extractions.front().words == proc.particles) {
-            extractions_ = 1;
-            lastExtraction_ = &s->extractions.front();
-            pending_.extraction = lastExtraction_;
-            found = &lastExtraction_->values;
-        } else {
-            found = extractCallOperands(proc.particles, made);
-        }
-        const QStringList& operands = *found;
+        const QStringList& operands = *extractCallOperands(proc.particles, made);
         // The operands of a compiled statement are compiled once with it;
         // the extraction keeps them, and its list keeps its size from then on.
         const ParticleExtraction* x = lastExtraction_;
