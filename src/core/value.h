@@ -19,6 +19,16 @@ class Value {
     // A number written in the text: both forms known, the text kept as written.
     Value(QString text, double number)
         : text_(std::move(text)), number_(number), flags_(kText | kNumber) {}
+    Value(const Value&) = default;
+    Value(Value&&) noexcept = default;
+    Value& operator=(Value&&) noexcept = default;
+    // Copy-constructed and moved in: both inline, where QString's copy
+    // assignment is a call into the library for every value read.
+    Value& operator=(const Value& other) {
+        if (this != &other) *this = Value(other);
+        return *this;
+    }
+    ~Value() = default;
 
     // True when the number is known (computed, or read once from a constant).
     bool isNumber() const { return flags_ & kNumber; }
