@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""Instructions per pass of the counting loop and per procedure call, counted
-by valgrind's callgrind for Velmora and Python: each program runs with N and
-with 2N repetitions, and the difference divided by N is the cost of one, free
-of start-up.
+"""Instructions per pass of the counting loop, per procedure call and per call
+of a recursive procedure, counted by valgrind's callgrind for Velmora and
+Python: each program runs at two sizes, and the difference divided by the
+difference in passes or calls is the cost of one, free of start-up.
 
 usage: python3 bench/callgrind.py [path/to/velmora]
 """
@@ -16,13 +16,38 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 N = 20000
 
+
+def fib_calls(n):
+    """How many calls fib(n) makes: 2 F(n+1) - 1."""
+    a, b = 0, 1
+    for _ in range(n + 1):
+        a, b = b, a + b
+    return 2 * a - 1
+
+
+def repeated(n):
+    return n
+
+
+FIB_VEL = ("{n}をフィボ\n終了\n手順は　フィボ（［n］を）\n"
+           "　もし　n＜2　なら\n　　答えは、n\n　　手順から抜ける\n　もし終わり\n"
+           "　ここだけの変数は、a\n　n－1をフィボ\n　aは、答え\n　n－2をフィボ\n　答えは、a＋答え\n終わり\n")
+FIB_PY = "def fib(n):\n    return n if n < 2 else fib(n - 1) + fib(n - 2)\nfib({n})\n"
+
+# name, Velmora program, Python program, the two sizes, passes or calls at a size
 CASES = [
     ("counting-loop pass",
      lambda n: f"ｘは、0\n{n}回繰り返す\n　ｘは、ｘ＋1\n繰り返し終わり\n",
-     lambda n: f"x = 0\nfor _ in range({n}):\n    x = x + 1\n"),
+     lambda n: f"x = 0\nfor _ in range({n}):\n    x = x + 1\n",
+     (N, 2 * N), repeated),
     ("procedure call",
      lambda n: f"ｘは、0\n{n}回繰り返す\n　足す\n繰り返し終わり\n終了\n手順は　足す\n　ｘは、ｘ＋1\n終わり\n",
-     lambda n: f"x = 0\ndef add():\n    global x\n    x = x + 1\nfor _ in range({n}):\n    add()\n"),
+     lambda n: f"x = 0\ndef add():\n    global x\n    x = x + 1\nfor _ in range({n}):\n    add()\n",
+     (N, 2 * N), repeated),
+    ("recursive call (fib)",
+     lambda n: FIB_VEL.format(n=n),
+     lambda n: FIB_PY.format(n=n),
+     (17, 20), fib_calls),
 ]
 
 
@@ -48,17 +73,17 @@ def main():
         env["XDG_RUNTIME_DIR"] = tmp
         env["VELMORA_SETTINGS_FILE"] = os.path.join(tmp, "s.qrf")
         print(f"{'instructions per':24} {'velmora':>10} {'python':>10} {'ratio':>7}")
-        for name, vel, py in CASES:
+        for name, vel, py, sizes, units in CASES:
             counts = {}
             for lang, make, cmd in (("velmora", vel, [velmora, "--console"]),
                                     ("python", py, [sys.executable])):
                 costs = []
-                for n in (N, 2 * N):
+                for n in sizes:
                     path = os.path.join(tmp, f"p.{'vel' if lang == 'velmora' else 'py'}")
                     with open(path, "w", encoding="utf-8") as f:
                         f.write(make(n))
                     costs.append(instructions(cmd + [path], env, tmp))
-                counts[lang] = (costs[1] - costs[0]) / N
+                counts[lang] = (costs[1] - costs[0]) / (units(sizes[1]) - units(sizes[0]))
             print(f"{name:24} {counts['velmora']:10.0f} {counts['python']:10.0f} "
                   f"{counts['velmora'] / counts['python']:7.2f}", flush=True)
 
