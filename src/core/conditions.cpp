@@ -215,8 +215,6 @@ bool conditionInPlace(Engine& e, const ConditionForm& form, bool* held) {
     return true;
 }
 
-namespace {}  // namespace
-
 ConditionPtr conditionFormOf(Engine& e, int mode, const QString& condition) {
     const QString key = QString::number(mode) + u':' + condition;
     auto it = e.conditionForms.constFind(key);

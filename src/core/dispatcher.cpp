@@ -43,43 +43,28 @@ Flow Engine::runStatements(const StatementList& list) {
 Flow Engine::runStatement(CompiledStatement& s) {
     // Copying the operands costs more than running a simple statement: they
     // are copied only when something reads them.
-    const PendingOperands outerPending = std::exchange(pending_, {&s.parsed, nullptr});
-    CompiledStatement* const outer = current_;
-    const int outerExtractions = extractions_;
-    current_ = &s;
-    extractions_ = 0;
-    Flow f;
+    StatementScope scope(*this, s);
     if (stackExhausted()) {
         // Blocks, calls and sub-programs nested beyond the native stack end
         // the run with a report, whatever the process's stack limit.
         reportTooDeep(s.text.left(80));
-        f = {FlowKind::Stop};
-    } else {
-        try {
-            switch (s.parsed.kind) {
-                case ParsedStatement::Assignment:
-                    f = runAssignment(s);
-                    break;
-                case ParsedStatement::If:
-                    f = runIf(s);
-                    break;
-                case ParsedStatement::Statement:
-                    f = dispatch(s);
-                    break;
-            }
-        } catch (const std::bad_alloc&) {
-            // The statement asked for more memory than there is: it is
-            // reported and skipped, and the run goes on.
-            reportError(QStringLiteral("メモリが足りません。\\n%1"), kStyleError, s.text.left(80));
-        }
+        return {FlowKind::Stop};
     }
-    current_ = outer;
-    extractions_ = outerExtractions;
-    if (afterStatement_) afterStatement_(*this);
-    // The slots of an enclosing statement that never filled them stand for it
-    // again; this statement's parsed form may not outlive its run.
-    pending_ = outerPending;
-    return f;
+    try {
+        switch (s.parsed.kind) {
+            case ParsedStatement::Assignment:
+                return runAssignment(s);
+            case ParsedStatement::If:
+                return runIf(s);
+            case ParsedStatement::Statement:
+                return dispatch(s);
+        }
+    } catch (const std::bad_alloc&) {
+        // The statement asked for more memory than there is: it is reported
+        // and skipped, and the run goes on.
+        reportError(QStringLiteral("メモリが足りません。\\n%1"), kStyleError, s.text.left(80));
+    }
+    return {};
 }
 
 Flow Engine::callHandler(StatementHandler handler) {
@@ -92,12 +77,22 @@ Flow Engine::callHandler(StatementHandler handler) {
     return f;
 }
 
-Flow Engine::runAssignment(CompiledStatement& s) {
+const xxCmdData* Engine::systemItemOf(CompiledStatement& s) {
     if (s.resolvedVocabulary != vocabGeneration_) {
         s.systemItem = vocab_.systemItemTable().find(s.parsed.verb);
         s.resolvedVocabulary = vocabGeneration_;
     }
-    if (s.systemItem) {
+    return s.systemItem;
+}
+
+bool Engine::resolutionHolds(const CompiledStatement& s) const {
+    return s.target != CompiledStatement::Target::None &&
+           s.resolvedVocabulary == vocabGeneration_ && s.resolvedAliases == aliasGeneration_ &&
+           s.resolvedProcedures == procedureGeneration_;
+}
+
+Flow Engine::runAssignment(CompiledStatement& s) {
+    if (systemItemOf(s)) {
         if (!s.systemItem->statement) {
             // Number 0 is an item that accepts its value and does nothing.
             if (s.systemItem->num == 0) return {};
@@ -158,9 +153,7 @@ Flow Engine::dispatch(CompiledStatement& s) {
         }
         return stopRequested ? Flow{FlowKind::Stop} : Flow{};
     };
-    if (s.target != Target::None && s.resolvedVocabulary == vocabGeneration_ &&
-        s.resolvedAliases == aliasGeneration_ && s.resolvedProcedures == procedureGeneration_)
-        return runTarget();
+    if (resolutionHolds(s)) return runTarget();
 
     const Resolution r = resolveStatement(s);
     const QString& word = s.parsed.verb;
@@ -268,7 +261,6 @@ void Engine::addAlias(const QString& word, StatementHandler handler) {
     aliases_.insert(word, handler);
     handlerCache_.insert(word, handler);
     ++aliasGeneration_;
-    ++resolutionStamp_;
 }
 
 }  // namespace vel

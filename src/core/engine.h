@@ -469,6 +469,11 @@ class Engine {
     };
     // Resolves the verb into the statement's target; runs and loads nothing.
     Resolution resolveStatement(CompiledStatement& s);
+    // True while the statement's resolved target is still what the verb means.
+    bool resolutionHolds(const CompiledStatement& s) const;
+    // The system item an assignment's name is (nullptr: none), looked up once
+    // per vocabulary.
+    const xxCmdData* systemItemOf(CompiledStatement& s);
     Flow callHandler(StatementHandler handler);
     void applyParsed(const ParsedStatement& p);
     // What the slots stand for but do not hold yet: a statement whose run is
@@ -478,6 +483,23 @@ class Engine {
         const ParticleExtraction* extraction = nullptr;
     };
     PendingOperands pending_;
+    // A statement's run: the slots stand for it (pending) and it is the
+    // current one; afterwards the check that follows every statement runs
+    // and the enclosing statement's slots stand again. Defined with
+    // CompiledStatement.
+    class StatementScope {
+      public:
+        StatementScope(Engine& e, CompiledStatement& s);
+        ~StatementScope();
+        StatementScope(const StatementScope&) = delete;
+        StatementScope& operator=(const StatementScope&) = delete;
+
+      private:
+        Engine& e_;
+        PendingOperands pending_;
+        CompiledStatement* current_;
+        int extractions_;
+    };
     void materializeOperands();
     // Copies an extraction's operands into the slots.
     void applyExtraction(const ParticleExtraction& x);
@@ -577,8 +599,6 @@ class Engine {
     int vocabGeneration_ = 0;
     int aliasGeneration_ = 0;
     int procedureGeneration_ = 0;
-    // Moves with each of the three above.
-    int resolutionStamp_ = 0;
 
     // The name being called as a function, whose argument parts it keeps.
     const NameRef* callingRef_ = nullptr;

@@ -24,7 +24,6 @@ std::shared_ptr<ProcedureBody> Engine::compileBody(const Procedure& proc) {
     auto body = std::make_shared<ProcedureBody>();
     body->firstLine = proc.firstLine;
     body->stamp = resolutionStamp();
-    body->shape = shape_;
     const ProgramShape& shape = *shape_;
     const int n = programLines.size();
     int last = proc.firstLine;
@@ -47,11 +46,7 @@ std::shared_ptr<ProcedureBody> Engine::compileBody(const Procedure& proc) {
         step.statement = s;
         switch (s->parsed.kind) {
             case ParsedStatement::Assignment: {
-                if (s->resolvedVocabulary != vocabGeneration_) {
-                    s->systemItem = vocab_.systemItemTable().find(s->parsed.verb);
-                    s->resolvedVocabulary = vocabGeneration_;
-                }
-                if (s->systemItem) {
+                if (systemItemOf(*s)) {
                     if (isLocalsHandler(s->systemItem->statement)) {
                         step.kind = Kind::Locals;
                         step.ids = localVariableIds(*this, s->parsed.objectOperand);
@@ -67,9 +62,7 @@ std::shared_ptr<ProcedureBody> Engine::compileBody(const Procedure& proc) {
                 break;
         }
         using Target = CompiledStatement::Target;
-        if (s->target == Target::None || s->resolvedVocabulary != vocabGeneration_ ||
-            s->resolvedAliases != aliasGeneration_ ||
-            s->resolvedProcedures != procedureGeneration_) {
+        if (!resolutionHolds(*s)) {
             const Resolution r = resolveStatement(*s);
             // Only what runs in place keeps its resolution: any other
             // statement resolves on its first run, as it always has.
@@ -203,27 +196,8 @@ std::shared_ptr<ProcedureBody> Engine::compileBody(const Procedure& proc) {
 Flow Engine::runBody(const ProcedureBody& body) {
     const BodyStep* const steps = body.steps.data();
     const int count = static_cast<int>(body.steps.size());
-    // The statement envelope of runStatement: the slots stand for the step's
-    // statement while it runs, and the after-statement check follows it.
-    struct Envelope {
-        Engine& e;
-        PendingOperands pending;
-        CompiledStatement* current;
-        int extractions;
-        Envelope(Engine& engine, CompiledStatement& s)
-            : e(engine),
-              pending(std::exchange(engine.pending_, {&s.parsed, nullptr})),
-              current(std::exchange(engine.current_, &s)),
-              extractions(std::exchange(engine.extractions_, 0)) {}
-        ~Envelope() {
-            e.current_ = current;
-            e.extractions_ = extractions;
-            if (e.afterStatement_) e.afterStatement_(e);
-            e.pending_ = pending;
-        }
-    };
-    // What the envelope does after a statement that read no slot and ran
-    // nothing: the check that follows every statement, with the slots
+    // What a statement's scope does after a statement that read no slot and
+    // ran nothing: the check that follows every statement, with the slots
     // standing for it.
     auto afterStep = [this](CompiledStatement& s) {
         if (!afterStatement_) return;
@@ -279,7 +253,7 @@ Flow Engine::runBody(const ProcedureBody& body) {
                         assignVariable(s.targetId, std::move(value));
                         afterStep(s);
                     } else {
-                        Envelope envelope(*this, s);
+                        StatementScope scope(*this, s);
                         assignVariable(s.targetId, evaluate(*this, *s.value));
                     }
                     ++k;
@@ -298,7 +272,7 @@ Flow Engine::runBody(const ProcedureBody& body) {
                         reportTooDeep(s.text.left(80));
                         return {FlowKind::Stop};
                     }
-                    Envelope envelope(*this, s);
+                    StatementScope scope(*this, s);
                     if (s.target == CompiledStatement::Target::WholeProcedure) {
                         lastResult.clear();
                         callProcedure(s.procedure, nullptr, s.namedByVerb);
@@ -325,7 +299,7 @@ Flow Engine::runBody(const ProcedureBody& body) {
                         held = ifConditionHolds(f);
                         pending_ = before;
                     } else {
-                        Envelope envelope(*this, s);
+                        StatementScope scope(*this, s);
                         held = ifConditionHolds(f);
                     }
                     if (stopRequested) return {FlowKind::Stop};
@@ -334,7 +308,7 @@ Flow Engine::runBody(const ProcedureBody& body) {
                 }
                 case Kind::Jump:
                 case Kind::Line:
-                    // Taken before the statement's envelope.
+                    // Taken before the statement's scope.
                     ++k;
                     continue;
             }

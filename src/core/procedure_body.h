@@ -15,7 +15,6 @@ namespace vel {
 
 struct CompiledLine;
 struct CompiledStatement;
-struct ProgramShape;
 
 struct BodyStep {
     enum class Kind : std::uint8_t {
@@ -52,7 +51,6 @@ struct ProcedureBody {
     int stamp = -1;
     // The lines the steps point into, kept while the body lives.
     std::vector<std::shared_ptr<CompiledLine>> lines;
-    std::shared_ptr<ProgramShape> shape;
 };
 
 // The core statements a body runs without their handler: leaving a block and

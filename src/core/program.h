@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/conditions.h"
@@ -109,6 +110,22 @@ struct CompiledLine {
     QString text;
     StatementList statements;
 };
+
+// Inline: every statement runs in one.
+inline Engine::StatementScope::StatementScope(Engine& e, CompiledStatement& s)
+    : e_(e),
+      pending_(std::exchange(e.pending_, {&s.parsed, nullptr})),
+      current_(std::exchange(e.current_, &s)),
+      extractions_(std::exchange(e.extractions_, 0)) {}
+
+inline Engine::StatementScope::~StatementScope() {
+    e_.current_ = current_;
+    e_.extractions_ = extractions_;
+    if (e_.afterStatement_) e_.afterStatement_(e_);
+    // The slots of an enclosing statement that never filled them stand for it
+    // again; this statement's parsed form may not outlive its run.
+    e_.pending_ = pending_;
+}
 
 // Cuts comments and "。" and parses each statement of a line.
 StatementList compileStatements(Engine& e, const QString& line);

@@ -105,7 +105,9 @@ Flow Engine::walkMain() {
 
 Flow Engine::walkProcedure(const Procedure& proc) {
     ProcedureBody* body = proc.body.get();
-    if (!body || body->stamp != resolutionStamp() || body->shape != shape_) {
+    // A change of the program lines rebuilds the procedures, which moves the
+    // stamp: the steps' line numbers stay valid while it stands.
+    if (!body || body->stamp != resolutionStamp()) {
         // A running call of the procedure may still walk the old steps.
         if (proc.body) retiredBodies_.push_back(std::move(proc.body));
         proc.body = compileBody(proc);
@@ -296,7 +298,6 @@ void parseParameters(Engine& e, Procedure& p) {
 void Engine::buildProcedureTable() {
     procedureTable.clear();
     ++procedureGeneration_;
-    ++resolutionStamp_;
     for (int i = 0; i < programLines.size(); ++i) {
         const QString& line = programLines[i];
         if (!isProcedureHeading(line)) continue;
