@@ -156,6 +156,22 @@ with tempfile.TemporaryDirectory() as tmp:
             check(f"{statement} without {library}: nothing written",
                   os.path.exists(os.path.join(tmp, absent)), False)
 
+# Lines typed on standard input: a CR LF line end is no part of the answer, a
+# last line without its end is still a line, and the end of input answers
+# nothing.
+with tempfile.TemporaryDirectory() as tmp:
+    path = os.path.join(tmp, "ask.vel")
+    with open(path, "w", encoding="utf-8") as f:
+        f.write("".join(f"「［入力（「{k}」）］／」を表示\n" for k in "一二三"))
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_RUNTIME_DIR=tmp,
+               VELMORA_SETTINGS_FILE=os.path.join(tmp, "s.qrf"))
+    for given, want in [(b"\xe8\xb5\xa4\r\nblue \r\n", "赤／\nblue ／\n／\n"),
+                        (b"one\n\ntwo", "one／\n／\ntwo／\n"),
+                        (b"", "／\n／\n／\n")]:
+        p = subprocess.run([velmora, "--console", path], input=given, capture_output=True,
+                           env=env, cwd=tmp, timeout=60)
+        check(f"input lines {given!r}", (p.returncode, p.stdout.decode("utf-8")), (0, want))
+
 # A console script gets the window layer when it first needs it, in the middle
 # of its run: what ran before stays (variables, declared words), the first
 # phrase that names a window reaches it, and a layer that cannot be loaded is

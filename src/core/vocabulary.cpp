@@ -18,10 +18,12 @@ void HandlerTables::addSystemItems(std::span<const StatementEntry> entries) {
     for (const auto& e : entries) systemItems.insert(e.number, e.handler);
 }
 
-Vocabulary::Vocabulary() {
+void Vocabulary::build() {
+    built_ = true;
     buildRegistry(101, statements_);
     buildRegistry(102, functions_);
     buildRegistry(103, systemItems_);
+    bind();
 }
 
 const QString& Vocabulary::tableText(int id) {
@@ -102,6 +104,13 @@ void Vocabulary::buildRegistry(int id, KeyMap<xxCmdData>& registry) {
 }
 
 void Vocabulary::bindHandlers(const HandlerTables& tables) {
+    handlers_ = &tables;
+    if (built_) bind();
+}
+
+void Vocabulary::bind() {
+    if (!handlers_) return;
+    const HandlerTables& tables = *handlers_;
     for (auto& e : statements_.entries()) e.value.statement = tables.statements.value(e.value.num);
     for (auto& e : systemItems_.entries())
         e.value.statement = e.value.num > 0 ? tables.systemItems.value(e.value.num) : nullptr;

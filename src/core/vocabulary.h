@@ -50,17 +50,26 @@ struct xxCmdData {
     FunctionHandler function = nullptr;    // functions
 };
 
+// The registries are built from the tables on first use: a run that looks up
+// no word does not pay for them.
 class Vocabulary {
   public:
-    Vocabulary();
-
     // Resolves every registry entry's handler from the tables (called again
-    // whenever a group adds handlers).
+    // whenever a group adds handlers). The tables must outlive the vocabulary.
     void bindHandlers(const HandlerTables& tables);
 
-    KeyMap<xxCmdData>& statementTable() { return statements_; }
-    KeyMap<xxCmdData>& functionTable() { return functions_; }
-    KeyMap<xxCmdData>& systemItemTable() { return systemItems_; }
+    KeyMap<xxCmdData>& statementTable() {
+        ensureBuilt();
+        return statements_;
+    }
+    KeyMap<xxCmdData>& functionTable() {
+        ensureBuilt();
+        return functions_;
+    }
+    KeyMap<xxCmdData>& systemItemTable() {
+        ensureBuilt();
+        return systemItems_;
+    }
 
     // The whole text of a table with CR LF before and after it; empty when missing.
     const QString& tableText(int id);
@@ -70,7 +79,15 @@ class Vocabulary {
     std::vector<std::pair<QString, QString>> tableRows(int id);
 
   private:
+    void ensureBuilt() {
+        if (!built_) build();
+    }
+    void build();
     void buildRegistry(int id, KeyMap<xxCmdData>& registry);
+    void bind();
+
+    const HandlerTables* handlers_ = nullptr;
+    bool built_ = false;
 
     KeyMap<xxCmdData> statements_, functions_, systemItems_;
     QHash<int, QString> tableCache_;

@@ -4,9 +4,10 @@
 
 #include <QCoreApplication>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <iostream>
-#include <string>
+#include <memory>
 
 #include "startup/stop_signals.h"
 
@@ -69,14 +70,21 @@ int buttonOfAnswer(const QString& raw, const QList<int>& buttons) {
 }
 
 bool ConsoleHost::readLine(QString* line) {
-    std::string s;
-    if (!std::getline(std::cin, s)) {
+    // Read through stdio rather than the C++ streams, whose set-up would cost
+    // every run, not only the runs that ask for input.
+    char* raw = nullptr;
+    std::size_t capacity = 0;
+    const ssize_t read = ::getline(&raw, &capacity, stdin);
+    const std::unique_ptr<char, decltype(&std::free)> buffer(raw, &std::free);
+    if (read < 0) {
         // A signal ends the wait for input as well: stop before the next statement.
         if (signals_) signals_->check();
         return false;
     }
-    if (!s.empty() && s.back() == '\r') s.pop_back();
-    *line = QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+    qsizetype size = read;
+    if (size > 0 && raw[size - 1] == '\n') --size;
+    if (size > 0 && raw[size - 1] == '\r') --size;
+    *line = QString::fromUtf8(raw, size);
     return true;
 }
 

@@ -2,11 +2,8 @@
 // line and runs the script it names; the process ends when the script does.
 #include <signal.h>
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -108,15 +105,6 @@ int main(int argc, char** argv) {
     // Windows still exist without a display, on the offscreen platform.
     if (!displayAvailable() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Qt warns on every start when the session has no runtime folder.
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-        const QByteArray dir = QDir::tempPath().toLocal8Bit() + "/velmora-runtime-" +
-                               QByteArray::number(static_cast<qlonglong>(getuid()));
-        QDir().mkpath(QString::fromLocal8Bit(dir));
-        QFile::setPermissions(QString::fromLocal8Bit(dir),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("XDG_RUNTIME_DIR", dir);
-    }
     int qtArgc = 1;
     // The browser's WebEngine plugin, loaded later, shares OpenGL contexts,
     // which must be asked for before the application exists.

@@ -1,6 +1,10 @@
 #include "startup/window_session.h"
 
+#include <unistd.h>
+
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 
 #include "platform/plugin_path.h"
 #include "platform/qt_translations.h"
@@ -72,6 +76,18 @@ class DeferredObjects : public ObjectLayer {
     std::function<ObjectLayer*()> load_;
 };
 
+// The window system warns on every start when the session has no runtime
+// folder; a console run that never opens a window does not need one.
+void ensureRuntimeFolder() {
+    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) return;
+    const QByteArray dir = QDir::tempPath().toLocal8Bit() + "/velmora-runtime-" +
+                           QByteArray::number(static_cast<qlonglong>(getuid()));
+    QDir().mkpath(QString::fromLocal8Bit(dir));
+    QFile::setPermissions(QString::fromLocal8Bit(dir),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", dir);
+}
+
 }  // namespace
 
 WindowSession::~WindowSession() {
@@ -87,6 +103,7 @@ void WindowSession::startWithoutWindows() {
 
 bool WindowSession::load(QString* problem) {
     if (layer_) return true;
+    ensureRuntimeFolder();
     const auto entry = reinterpret_cast<WindowLayerEntry>(
         velmoraPluginEntry(kWindowLayerPlugin, kWindowLayerSymbol, problem, true));
     if (!entry) return false;
