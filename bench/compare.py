@@ -99,6 +99,13 @@ def main():
         line = f"{'start-up of an empty script':44} {empty['python'] * 1000:7.1f}ms "
         line += f"{empty.get('lua', 0) * 1000:7.1f}ms {empty['velmora'] * 1000:7.1f}ms"
         print(line, flush=True)
+        # What loading Qt Core alone costs here: no run of velmora starts faster.
+        floor = os.path.join(os.path.dirname(os.path.abspath(args.velmora)), "bench",
+                             "startup_floor")
+        if os.path.exists(floor):
+            took = best_time([floor], env, args.runs + 2)
+            print(f"{'  a program that only starts Qt Core':44} {'':9} {'':9} {took * 1000:7.1f}ms",
+                  flush=True)
         for name, vel, py, lu in workloads(args.quick):
             texts = {"velmora": vel, "python": py, "lua": lu}
             took = {}
