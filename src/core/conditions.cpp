@@ -71,8 +71,8 @@ int findOperator(const QString& text, int* pos, int* len) {
         const char16_t* text;
         int mode;
     };
-    static const Op ops[] = {{u"＞＝", 4}, {u"＜＝", 5}, {u"＜＞", 1},
-                             {u"＞", 2},   {u"＜", 3},   {u"＝", 0}};
+    static const Op ops[] = {{u"＞＝", kAtLeast}, {u"＜＝", kAtMost}, {u"＜＞", kNotEqual},
+                             {u"＞", kGreater},   {u"＜", kLess},     {u"＝", kEqual}};
     for (const Op& op : ops) {
         const QString s = QString::fromUtf16(op.text);
         const int p = indexOutsideQuotes(t, s);
@@ -88,7 +88,7 @@ int findOperator(const QString& text, int* pos, int* len) {
 ConditionForm splitCondition(int mode, const QString& condition) {
     ConditionForm f;
     int pos = 0, len = 0;
-    if (mode == 0) {
+    if (mode == kAsWritten) {
         const int found = findOperator(condition, &pos, &len);
         if (found >= 0)
             mode = found;
@@ -117,24 +117,30 @@ ConditionForm splitCondition(int mode, const QString& condition) {
     f.typeTest = rightRaw.size() >= 2 && rightRaw.startsWith(u'"') && rightRaw.endsWith(u'"');
     if (f.typeTest) {
         const QString word = rightRaw.mid(1, rightRaw.size() - 2);
-        static const QHash<QString, int> kTypeTests = {
-            {QStringLiteral("存在する"), 10},  {QStringLiteral("ファイル"), 101},
-            {QStringLiteral("フォルダ"), 102}, {QStringLiteral("大文字"), 11},
-            {QStringLiteral("小文字"), 12},    {QStringLiteral("ひらがな"), 13},
-            {QStringLiteral("カタカナ"), 14},  {QStringLiteral("半角"), 15},
-            {QStringLiteral("全角"), 16},      {QStringLiteral("数字"), 17},
-            {QStringLiteral("文字"), 18},      {QStringLiteral("オブジェクト"), 20}};
-        mode = kTypeTests.value(word, 19);
+        static const QHash<QString, int> kTypeTests = {{QStringLiteral("存在する"), kExists},
+                                                       {QStringLiteral("ファイル"), kFileExists},
+                                                       {QStringLiteral("フォルダ"), kFolderExists},
+                                                       {QStringLiteral("大文字"), kIsUpper},
+                                                       {QStringLiteral("小文字"), kIsLower},
+                                                       {QStringLiteral("ひらがな"), kIsHiragana},
+                                                       {QStringLiteral("カタカナ"), kIsKatakana},
+                                                       {QStringLiteral("半角"), kIsHalfWidth},
+                                                       {QStringLiteral("全角"), kIsFullWidth},
+                                                       {QStringLiteral("数字"), kIsNumber},
+                                                       {QStringLiteral("文字"), kIsText},
+                                                       {QStringLiteral("オブジェクト"), kIsObject}};
+        // Any other quoted word is a regular expression.
+        mode = kTypeTests.value(word, kMatches);
     }
     f.right = f.typeTest ? rightRaw.mid(1, rightRaw.size() - 2) : rightRaw;
     QString spaced = rightRaw;
     spaced.replace(u' ', kWideSpace);
     if (int k = spaced.indexOf(QStringLiteral("　から　")); k >= 0) {
-        mode = 6;
+        mode = kRange;
         f.lower = rightRaw.left(k);
         f.upper = rightRaw.mid(k + 4);
     } else if (int m = spaced.indexOf(QStringLiteral("　または　")); m >= 0) {
-        mode = 7;
+        mode = kAlternatives;
         f.lower = rightRaw.left(m);
         f.upper = rightRaw.mid(m + 5);
     }
@@ -296,33 +302,33 @@ bool evaluateConditionForm(Engine& e, const ConditionForm& form) {
     const QString left = leftValue.text();
     const QString& right = form.right;
     switch (mode) {
-        case 10:
+        case kExists:
             return fileExists(left, false);
-        case 101:
+        case kFileExists:
             return fileExists(left, true);
-        case 102:
+        case kFolderExists:
             return folderExists(left);
-        case 11:
+        case kIsUpper:
             return !left.isEmpty() && !isNumeric(left) && left.toUpper() == left &&
                    toFullWidth(left) != left;
-        case 12:
+        case kIsLower:
             return !left.isEmpty() && !isNumeric(left) && left.toLower() == left &&
                    toFullWidth(left) != left;
-        case 13:
+        case kIsHiragana:
             return !left.isEmpty() && !isNumeric(left) && toHiragana(left) == left &&
                    toFullWidth(left) == left;
-        case 14:
+        case kIsKatakana:
             return !left.isEmpty() && !isNumeric(left) && toKatakana(left) == left &&
                    toFullWidth(left) == left;
-        case 15:
+        case kIsHalfWidth:
             return !left.isEmpty() && toHalfWidth(left) == left;
-        case 16:
+        case kIsFullWidth:
             return !left.isEmpty() && toFullWidth(left) == left;
-        case 17:
+        case kIsNumber:
             return !left.isEmpty() && isNumeric(left);
-        case 18:
+        case kIsText:
             return !isNumeric(left);
-        case 19: {
+        case kMatches: {
             RegExp re;
             re.Pattern = right;
             re.IgnoreCase = true;
@@ -334,7 +340,7 @@ bool evaluateConditionForm(Engine& e, const ConditionForm& form) {
             }
             return hit;
         }
-        case 20:
+        case kIsObject:
             return e.objects().objectExists(left);
         default:
             return false;
@@ -378,13 +384,13 @@ IfForm splitIfLine(const QString& operand) {
     f.condition = operand.left(space);
     const QString word = copy.mid(space + 1, nara - space - 1);
     if (word == QStringLiteral("より上"))
-        f.mode = 2;
+        f.mode = kGreater;
     else if (word == QStringLiteral("より下"))
-        f.mode = 3;
+        f.mode = kLess;
     else if (word == QStringLiteral("以上"))
-        f.mode = 4;
+        f.mode = kAtLeast;
     else if (word == QStringLiteral("以下"))
-        f.mode = 5;
+        f.mode = kAtMost;
     else if (word == QStringLiteral("のどれか"))
         f.anyOf = true;
     else if (!word.isEmpty() && word != QStringLiteral("でない")) {
@@ -423,7 +429,7 @@ namespace {
 QString judge(Engine& e, const QString& argument) {
     const QStringList parts = splitTopLevel(argument);
     const QString condition = e.evaluateValue(parts.value(0));
-    const bool held = evaluateCondition(e, 0, condition);
+    const bool held = evaluateCondition(e, kAsWritten, condition);
     return e.evaluateValue(parts.value(held ? 1 : 2));
 }
 

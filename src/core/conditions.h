@@ -15,6 +15,9 @@ class Engine;
 
 // Condition modes: the comparison a condition makes.
 enum ConditionMode : int {
+    // Asked for: the comparison the condition text writes (its operator, or
+    // equality after a subject marker).
+    kAsWritten = 0,
     kEqual = 0,
     kNotEqual = 1,
     kGreater = 2,
@@ -54,7 +57,7 @@ using ConditionPtr = std::shared_ptr<const ConditionForm>;
 struct IfForm {
     int error = 0;  // 2 or 7 when the line is malformed
     QString condition;
-    int mode = kEqual;
+    int mode = kAsWritten;
     bool anyOf = false;
     bool negated = false;  // the line holds "でないなら"
     QString whenTrue, whenFalse;
@@ -68,8 +71,8 @@ bool evaluateConditionForm(Engine& e, const ConditionForm& form);
 // A comparison of two constants or existing plain variables, made where they
 // stand and running nothing; false when the condition needs more than that.
 bool conditionInPlace(Engine& e, const ConditionForm& form, bool* held);
-// Evaluates one condition; mode 0 finds the operator in the text, modes 2 to 5
-// come from a comparison word ("より上", "より下", "以上", "以下").
+// Evaluates one condition; kAsWritten finds the operator in the text, kGreater
+// to kAtMost come from a comparison word ("より上", "より下", "以上", "以下").
 bool evaluateCondition(Engine& e, int mode, const QString& condition);
 void registerConditionHandlers(HandlerTables& t);
 

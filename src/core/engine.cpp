@@ -83,7 +83,7 @@ QString Engine::plainStatementText() const {
 void Engine::resetRunState() {
     programTitle = QStringLiteral("Velmora nova");
     ui_->setApplicationTitle(programTitle);
-    errorMode = 0;
+    errorMode = ErrorMode::Show;
     lastErrorMessage.clear();
     errorNumber = 0;
     errorCount_ = 0;
@@ -109,7 +109,7 @@ void Engine::resetRunState() {
     objects_->resetObjects();
     stopRequested = false;
     pendingFlow_ = Flow();
-    runState = 0;
+    runState = RunState::Running;
 }
 
 void Engine::endCleanup() {

@@ -136,6 +136,22 @@ struct Flow {
     int line = -1;  // Resume and Jump: the line to continue after
 };
 
+// Where a run stands; hosts read the number. The walk of the main program
+// runs (Running); no walk, before a run or after it (Idle); the user stopped
+// it from an error report (StoppedByError).
+enum class RunState : std::uint8_t { Running = 0, Idle = 1, StoppedByError = 3 };
+
+// How the engine was started; hosts read and set the number. A host that
+// debugs the script attaches itself (Debugged) or lets go (Detached); a
+// script file runs as ScriptFile, a packed executable as Packed.
+enum class StartMode : std::uint8_t { Detached = 0, Debugged = 1, ScriptFile = 2, Packed = 3 };
+
+// What a reported error does, as «エラーは、…» chose: a report with OK and
+// Cancel (Show), a call of the error procedure or nothing at all
+// (Procedure), an OK-only report and the run goes on (Continue). While the
+// error procedure runs, errors are reported with OK only (InProcedure).
+enum class ErrorMode : std::uint8_t { Show = 0, Procedure = 1, Continue = 2, InProcedure = 3 };
+
 // A parameter of a procedure: its name and the particle that marks it.
 struct Parameter {
     QString name, particle;
@@ -233,9 +249,8 @@ class Engine {
     static qint32 accessNumberOfToday();
     // Runs one statement text (one line, "。" allowed) outside the program walk.
     void runComnd(const QString& statement);
-    // Parses a statement into the operand slots; returns its kind (0 statement,
-    // 1 assignment, 2 "もし"). Runs nothing.
-    int parse(const QString& statement);
+    // Parses a statement into the operand slots; returns its kind. Runs nothing.
+    ParsedStatement::Kind parse(const QString& statement);
     QStringList extractParticleOperands(const QStringList& words);
     // The text form: words and operands joined with TAB; the verb becomes the
     // last part of the statement text.
@@ -352,7 +367,7 @@ class Engine {
     // ---- program and run state
     QStringList programLines;
     bool stopRequested = false;
-    int runState = 1;
+    RunState runState = RunState::Idle;
     // Procedures by name; shared, so a running one outlives a change of the table.
     KeyMap<std::shared_ptr<const Procedure>> procedureTable;
     QString programPath;
@@ -362,14 +377,14 @@ class Engine {
     QString includeMap;
     QString programTitle = QStringLiteral("Velmora nova");
     QString commandLine;
-    int startMode = 2;
+    StartMode startMode = StartMode::ScriptFile;
     // The random generator of "乱数", seeded from the clock at every run.
     std::mt19937_64 random;
 
     // ---- errors and security state
     qint32 errorNumber = 0;
     QString lastErrorMessage, errorWord, errorProcedure;
-    int errorMode = 0;
+    ErrorMode errorMode = ErrorMode::Show;
     bool securitySetting = true, trustedRun = false;
     bool securityAsks = false;
     // The system's description of the failure a handler is about to report (%d).
@@ -614,7 +629,7 @@ struct Engine::SavedProgram {
     QStringList lines;
     int main = 0, proc = 0;
     QString includes;
-    int runState = 0;
+    RunState runState = RunState::Running;
     QSet<QString> included;
     QHash<QString, int> declared;
 };

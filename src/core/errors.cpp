@@ -46,29 +46,29 @@ int Engine::reportError(const QString& messageOrNumber, int style, const QString
     message.replace(QStringLiteral("\\n"), kCrLf);
     lastErrorMessage = message;
 
-    if (errorMode == 1) {
-        errorMode = 3;
+    if (errorMode == ErrorMode::Procedure) {
+        errorMode = ErrorMode::InProcedure;
         procedureCall(errorProcedure);
-        errorMode = 1;
+        errorMode = ErrorMode::Procedure;
         return 0;
     }
     int buttons = 0;
-    if (errorMode == 0) {
+    if (errorMode == ErrorMode::Show) {
         errorWord = altDetail.isEmpty() ? detail : altDetail;
         buttons = kStyleOkCancel;
     }
-    if (startMode != 3) {
+    if (startMode != StartMode::Packed) {
         message += kCrLf + QStringLiteral("［") + placeOfLine(*this) +
                    QStringLiteral("行目　エラー番号") + QString::number(errorNumber) +
                    QStringLiteral("］");
     }
-    if (runState == 0 && stopRequested) return 0;
+    if (runState == RunState::Running && stopRequested) return 0;
     ++errorCount_;
     const int answer = ui_->errorBox(message, programTitle, style | buttons);
     if (answer == kCancel) {
         stopRequested = true;
         endCleanup();
-        runState = 3;
+        runState = RunState::StoppedByError;
     }
     return answer;
 }
@@ -92,13 +92,13 @@ namespace {
 void errorItem(Engine& e) {
     const QString mode = e.objectOperand;
     if (mode == QStringLiteral("表示")) {
-        e.errorMode = 0;
+        e.errorMode = ErrorMode::Show;
     } else if (mode == QStringLiteral("続ける")) {
-        e.errorMode = 2;
+        e.errorMode = ErrorMode::Continue;
     } else if (mode == QStringLiteral("無視")) {
-        e.errorMode = 1;
+        e.errorMode = ErrorMode::Procedure;
     } else {
-        e.errorMode = 1;
+        e.errorMode = ErrorMode::Procedure;
         e.errorProcedure = mode;
     }
 }

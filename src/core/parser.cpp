@@ -119,10 +119,10 @@ ParsedStatement parseStatement(const QString& text) {
     return p;
 }
 
-int Engine::parse(const QString& text) {
+ParsedStatement::Kind Engine::parse(const QString& text) {
     const ParsedStatement p = parseStatement(text);
     applyParsed(p);
-    return static_cast<int>(p.kind);
+    return p.kind;
 }
 
 void Engine::materializeOperands() {

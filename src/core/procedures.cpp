@@ -137,7 +137,7 @@ void runNestedProgram(Engine& e, const QString& text, const QString& file) {
     // sub-program whose end clears the stop.
     if (watch.stopped) {
         e.stopRequested = true;
-        e.runState = 3;
+        e.runState = RunState::StoppedByError;
     }
 }
 

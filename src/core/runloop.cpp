@@ -69,7 +69,7 @@ void Engine::run(const QString& programText, qint32 accessNumber, const QString&
     } else {
         endCleanup();
     }
-    runState = 1;
+    runState = RunState::Idle;
 }
 
 Flow Engine::walkMain() {

@@ -431,15 +431,16 @@ QString title(Engine& e, const QString&) {
 
 QString startKind(Engine& e, const QString&) {
     switch (e.startMode) {
-        case 0:
+        case StartMode::Detached:
             return QStringLiteral("DIZO");
-        case 1:
+        case StartMode::Debugged:
             return QStringLiteral("エディタ");
-        case 3:
+        case StartMode::Packed:
             return QStringLiteral("実行ファイル");
-        default:
-            return QStringLiteral("VELファイル");
+        case StartMode::ScriptFile:
+            break;
     }
+    return QStringLiteral("VELファイル");
 }
 
 QString keyState(Engine& e, const QString& argument) {

@@ -367,7 +367,7 @@ void VELWindow::closeEvent(QCloseEvent* ev) {
         return;
     }
     closeFromProgram = false;
-    const bool last = e.runState != 1 && model_.loadedWindowCount() <= 2;
+    const bool last = e.runState != RunState::Idle && model_.loadedWindowCount() <= 2;
     model_.windowClosed(this);
     ev->accept();
     hide();

@@ -179,7 +179,7 @@ void workingFolderItem(Engine& e) {
 
 // Only a host that debugs the program sets the start-up setting.
 void startupSettingItem(Engine& e) {
-    if (e.startMode == 1) e.commandLine = e.evaluateValue(e.objectOperand);
+    if (e.startMode == StartMode::Debugged) e.commandLine = e.evaluateValue(e.objectOperand);
 }
 
 // «背景は赤»

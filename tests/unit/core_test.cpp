@@ -242,19 +242,19 @@ TEST_F(EngineTest, ParticleOperandsInBothForms) {
               QStringLiteral("A\t"));
     EXPECT_EQ(engine.objectOperand, QStringLiteral("B"));
     EXPECT_EQ(engine.verb, QStringLiteral("交換"));
-    EXPECT_EQ(engine.parse(QStringLiteral("右へ　９０")), 0);
+    EXPECT_EQ(engine.parse(QStringLiteral("右へ　９０")), ParsedStatement::Statement);
     EXPECT_EQ(engine.verb, QStringLiteral("右へ"));
     EXPECT_EQ(engine.objectOperand, QStringLiteral("９０"));
-    EXPECT_EQ(engine.parse(QStringLiteral("９０を右へ")), 0);
+    EXPECT_EQ(engine.parse(QStringLiteral("９０を右へ")), ParsedStatement::Statement);
     EXPECT_EQ(engine.verb, QStringLiteral("右へ"));
     EXPECT_EQ(engine.objectOperand, QStringLiteral("９０"));
-    EXPECT_EQ(engine.parse(QStringLiteral("右へ")), 0);
+    EXPECT_EQ(engine.parse(QStringLiteral("右へ")), ParsedStatement::Statement);
     EXPECT_EQ(engine.verb, QStringLiteral("右へ"));
-    EXPECT_EQ(engine.parse(QStringLiteral("点数は、８０")), 1);
+    EXPECT_EQ(engine.parse(QStringLiteral("点数は、８０")), ParsedStatement::Assignment);
     EXPECT_EQ(engine.verb, QStringLiteral("点数"));
-    EXPECT_EQ(engine.parse(QStringLiteral("xは、「aを」")), 1);
-    EXPECT_EQ(engine.parse(QStringLiteral("xは、aを表示")), 0);
-    EXPECT_EQ(engine.parse(QStringLiteral("x = 5")), 1);
+    EXPECT_EQ(engine.parse(QStringLiteral("xは、「aを」")), ParsedStatement::Assignment);
+    EXPECT_EQ(engine.parse(QStringLiteral("xは、aを表示")), ParsedStatement::Statement);
+    EXPECT_EQ(engine.parse(QStringLiteral("x = 5")), ParsedStatement::Assignment);
     EXPECT_EQ(engine.verb, QStringLiteral("x "));
 }
 

@@ -77,11 +77,11 @@ TEST_F(ProcedureStatementTest, TheCallerKeepsRunningDuringASubProgram) {
     const QString sub = write(QStringLiteral("sub.txt"), QStringLiteral("終了\r\n"));
     engine.run(QStringLiteral("「%1」を実行\r\n").arg(sub), Engine::accessNumberOfToday(),
                QString(), false);
-    EXPECT_EQ(engine.runState, 1);
+    EXPECT_EQ(engine.runState, RunState::Idle);
     // While the caller runs, a nested run does not make the state read as ended.
-    engine.runState = 0;
+    engine.runState = RunState::Running;
     engine.runComnd(QStringLiteral("「%1」を実行").arg(sub));
-    EXPECT_EQ(engine.runState, 0);
+    EXPECT_EQ(engine.runState, RunState::Running);
     EXPECT_FALSE(engine.stopRequested);
 }
 

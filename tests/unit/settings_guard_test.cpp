@@ -92,10 +92,10 @@ TEST_F(SettingsGuardTest, RefusedWritesReadsAndDeletesChangeNothing) {
 // The start-up setting changes only while a debugging host drives the engine.
 TEST_F(SettingsGuardTest, StartupSettingOnlyUnderADebuggingHost) {
     engine.commandLine = QStringLiteral("元");
-    engine.startMode = 2;
+    engine.startMode = StartMode::ScriptFile;
     run(QStringLiteral("起動時設定は、「変えた」\r\n"), true);
     EXPECT_EQ(engine.commandLine, QStringLiteral("元"));
-    engine.startMode = 1;
+    engine.startMode = StartMode::Debugged;
     run(QStringLiteral("起動時設定は、「変えた」\r\n"), true);
     EXPECT_EQ(engine.commandLine, QStringLiteral("変えた"));
     EXPECT_TRUE(ui.errors.isEmpty()) << ui.errors.join(u'\n').toStdString();

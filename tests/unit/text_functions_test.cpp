@@ -8,11 +8,11 @@
 #include <QTemporaryDir>
 
 #include "core/engine.h"
-#include "recording_ui.h"
 #include "functions/functions.h"
 #include "functions/furigana.h"
 #include "functions/text_format.h"
 #include "platform/textcodec.h"
+#include "recording_ui.h"
 
 namespace vel {
 namespace {
@@ -220,9 +220,9 @@ TEST_F(TextFunctionsTest, RunValues) {
     engine.lastResult = QStringLiteral("前の答え");
     EXPECT_EQ(eval(u"それ"), QStringLiteral("前の答え"));
     EXPECT_EQ(eval(u"応答"), QStringLiteral("前の答え"));
-    engine.startMode = 3;
+    engine.startMode = StartMode::Packed;
     EXPECT_EQ(eval(u"実行形式"), QStringLiteral("実行ファイル"));
-    engine.startMode = 2;
+    engine.startMode = StartMode::ScriptFile;
     EXPECT_EQ(eval(u"実行形式"), QStringLiteral("VELファイル"));
 }
 
