@@ -149,7 +149,8 @@ void Engine::applyParsed(const ParsedStatement& p) {
     meansOperand.clear();
 }
 
-CompiledStatement* Engine::replayableStatement() {
+// Inline, both: every procedure call with parameters replays an extraction.
+inline CompiledStatement* Engine::replayableStatement() {
     // The first extraction of a compiled statement's run depends on its text
     // alone: it is made once and replayed.
     if (extractions_++ != 0 || !current_) return nullptr;
@@ -159,8 +160,8 @@ CompiledStatement* Engine::replayableStatement() {
     return untouched ? current_ : nullptr;
 }
 
-const ParticleExtraction* Engine::replayedExtraction(CompiledStatement* s,
-                                                     const QStringList& words) {
+inline const ParticleExtraction* Engine::replayedExtraction(CompiledStatement* s,
+                                                            const QStringList& words) {
     lastExtraction_ = nullptr;
     if (s)
         for (const ParticleExtraction& x : s->extractions)
@@ -169,16 +170,6 @@ const ParticleExtraction* Engine::replayedExtraction(CompiledStatement* s,
 }
 
 const QStringList* Engine::extractCallOperands(const QStringList& words, QStringList& made) {
-    // Nearly every call replays the first extraction of a statement whose
-    // slots are still pending: taken without the general search.
-    if (CompiledStatement* const s = current_;
-        s && extractions_ == 0 && pending_.parsed == &s->parsed && !pending_.extraction &&
-        !s->extractions.empty() && s->extractions.front().words == words) {
-        extractions_ = 1;
-        lastExtraction_ = &s->extractions.front();
-        pending_.extraction = lastExtraction_;
-        return &lastExtraction_->values;
-    }
     CompiledStatement* s = replayableStatement();
     if (const ParticleExtraction* x = replayedExtraction(s, words)) {
         // The slots stand for the extraction until something reads them.
