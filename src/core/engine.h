@@ -202,6 +202,7 @@ struct ParticleExtraction {
 };
 
 struct CompiledStatement;
+struct BodyStep;
 struct CompiledIf;
 struct CompiledLine;
 struct ProgramShape;
@@ -542,6 +543,15 @@ class Engine {
     // Runs a procedure; `named` when the statement's verb is the procedure's
     // name (its を operand then becomes the variable of that name).
     bool callProcedure(const std::shared_ptr<const Procedure>& proc, QObject* source, bool named);
+    // A call from a procedure's compiled step whose arguments can be read
+    // where they stand (see callProcedure); false, with nothing run, when
+    // it needs the general path.
+    bool callInPlace(const BodyStep& step, CompiledStatement& s);
+    // The part of a call after its arguments are in the frame it is to run
+    // in (calleeFrame): the variable of the procedure's name holds
+    // `namedValue` (when given) while it runs, and the caller's state is its
+    // own again after.
+    void enterProcedure(const Procedure& proc, QObject* source, Value* namedValue);
     // Particle operands of the running compiled statement, kept from its first
     // run: they depend on its text alone.
     CompiledStatement* current_ = nullptr;
@@ -574,6 +584,12 @@ class Engine {
     struct Frame {
         std::vector<std::pair<int, Value>> locals;
     };
+    // The frame the next call runs in, empty. Arguments are evaluated in the
+    // caller's frame, below it, and can be made in place.
+    Frame& calleeFrame() {
+        if (static_cast<int>(frames_.size()) <= frameDepth_) frames_.emplace_back();
+        return frames_[frameDepth_];
+    }
     mutable QHash<QString, int> idsBySpelling_;
     mutable QHash<QString, int> idsByKey_;
     struct GlobalSlot {

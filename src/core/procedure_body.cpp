@@ -273,15 +273,16 @@ Flow Engine::runBody(const ProcedureBody& body) {
                         return {FlowKind::Stop};
                     }
                     StatementScope scope(*this, s);
-                    if (s.target == CompiledStatement::Target::WholeProcedure) {
+                    const bool whole = s.target == CompiledStatement::Target::WholeProcedure;
+                    if (whole)
                         lastResult.clear();
-                        callProcedure(s.procedure, nullptr, s.namedByVerb);
-                    } else {
+                    else if (lastResult.constData() != s.beforeWo.constData() ||
+                             lastResult.size() != s.beforeWo.size())
                         // Copied and moved in: inline, where copy assignment
                         // is a call into the library.
                         lastResult = QString(s.beforeWo);
-                        callProcedure(s.procedure, nullptr, true);
-                    }
+                    if (!callInPlace(step, s))
+                        callProcedure(s.procedure, nullptr, !whole || s.namedByVerb);
                     ++k;
                     continue;
                 }

@@ -38,6 +38,12 @@ struct BodyStep {
     int block = -1;
     CompiledStatement* statement = nullptr;
     std::vector<int> ids;  // Locals
+    // Call: the statement's particle extraction for the procedure's
+    // parameters, found once a call has made it. The steps are compiled
+    // again whenever what the call resolved to may have changed.
+    mutable const ParticleExtraction* extraction = nullptr;
+    // The argument whose operand is the を operand's text, in that extraction.
+    mutable int namedArgument = -1;
 };
 
 struct ProcedureBody {

@@ -421,12 +421,8 @@ bool Engine::callProcedure(const std::shared_ptr<const Procedure>& procedure, QO
     // it runs.
     const QString& namedOperand = currentObjectOperand();
     const bool restoreNamed = named && !namedOperand.isEmpty();
-    int namedId = -1;
-    std::optional<Value> rememberedNamed;
     Value namedValue;
     if (restoreNamed) {
-        namedId = proc.nameId;
-        if (const Value* v = findVariable(namedId)) rememberedNamed = *v;
         // An argument of the same text that could run nothing already has
         // the value: nothing has changed since it was evaluated. A list
         // operand is read as a list, not as one expression.
@@ -436,11 +432,24 @@ bool Engine::callProcedure(const std::shared_ptr<const Procedure>& procedure, QO
         else
             namedValue = namedOperandValue(namedOperand);
     }
+    if (!proc.distinctParameters) {
+        // A name given twice is one variable: the last argument wins.
+        qsizetype distinct = 0;
+        for (qsizetype k = 0; k < arguments.size(); ++k) {
+            qsizetype j = 0;
+            while (j < distinct && arguments[j].first != arguments[k].first) ++j;
+            if (j < distinct)
+                arguments[j].second = std::move(arguments[k].second);
+            else if (distinct++ != k)
+                arguments[j] = std::move(arguments[k]);
+        }
+        arguments.resize(distinct);
+    }
 
-    // The operand slots and the run state are the caller's again afterwards.
-    // Moved out: the procedure's statements fill the slots anew. Slots that
-    // stand for a parsed statement (pending) hold nothing of the caller's:
-    // they are filled from it before anyone reads them.
+    // The operand slots are the caller's again afterwards. Moved out: the
+    // procedure's statements fill the slots anew. Slots that stand for a
+    // parsed statement (pending) hold nothing of the caller's: they are
+    // filled from it before anyone reads them.
     struct Slots {
         QString verb, object, target, means, text;
     };
@@ -450,37 +459,41 @@ bool Engine::callProcedure(const std::shared_ptr<const Procedure>& procedure, QO
         savedSlots.reset(new Slots{std::move(verb), std::move(objectOperand),
                                    std::move(targetOperand), std::move(meansOperand),
                                    std::move(statementText)});
+    // Only now: evaluating the arguments may have run other calls in it.
+    Frame& frame = calleeFrame();
+    frame.locals.clear();
+    for (auto& argument : arguments) frame.locals.push_back(std::move(argument));
+    enterProcedure(proc, source, restoreNamed ? &namedValue : nullptr);
+    if (savedSlots) {
+        verb = std::move(savedSlots->verb);
+        objectOperand = std::move(savedSlots->object);
+        targetOperand = std::move(savedSlots->target);
+        meansOperand = std::move(savedSlots->means);
+        statementText = std::move(savedSlots->text);
+    }
+    return true;
+}
+
+void Engine::enterProcedure(const Procedure& proc, QObject* source, Value* namedValue) {
+    const int namedId = proc.nameId;
+    std::optional<Value> rememberedNamed;
+    if (namedValue)
+        if (const Value* v = findVariable(namedId)) rememberedNamed = *v;
+    // The run state is the caller's again afterwards.
     const PendingOperands savedPending = pending_;
     QObject* savedEvent = eventObject;
     QObject* savedCurrent = currentObject;
     const int savedCell = lineIndexProc;
 
-    if (static_cast<int>(frames_.size()) <= frameDepth_) frames_.emplace_back();
-    Frame& frame = frames_[frameDepth_];
-    frame.locals.clear();
-    if (proc.distinctParameters) {
-        for (auto& argument : arguments) frame.locals.push_back(std::move(argument));
-    } else {
-        // A name given twice is one variable: the last argument wins.
-        for (auto& [id, value] : arguments) {
-            bool seen = false;
-            for (auto& [local, v] : frame.locals)
-                if (local == id) {
-                    v = std::move(value);
-                    seen = true;
-                }
-            if (!seen) frame.locals.emplace_back(id, std::move(value));
-        }
-    }
     ++frameDepth_;
     ++callDepth_;
-    if (restoreNamed) assignVariable(namedId, std::move(namedValue));
+    if (namedValue) assignVariable(namedId, std::move(*namedValue));
     eventObject = source;
 
     walkProcedure(proc);
 
     if (!stopRequested) lineIndexProc = savedCell;
-    if (restoreNamed) {
+    if (namedValue) {
         if (!rememberedNamed)
             deleteVariable(namedId);
         else
@@ -491,14 +504,62 @@ bool Engine::callProcedure(const std::shared_ptr<const Procedure>& procedure, QO
     frames_[frameDepth_].locals.clear();
     eventObject = savedEvent;
     currentObject = savedCurrent;
-    if (savedSlots) {
-        verb = std::move(savedSlots->verb);
-        objectOperand = std::move(savedSlots->object);
-        targetOperand = std::move(savedSlots->target);
-        meansOperand = std::move(savedSlots->means);
-        statementText = std::move(savedSlots->text);
-    }
     pending_ = savedPending;
+}
+
+bool Engine::callInPlace(const BodyStep& step, CompiledStatement& s) {
+    const Procedure& proc = *s.procedure;
+    const std::size_t count = proc.parsed.size();
+    if (proc.malformed || !proc.distinctParameters || callDepth_ >= kMaxCallDepth ||
+        stackExhausted(256 * 1024))
+        return false;
+    // The extraction an earlier call through the general path made, and the
+    // compiled arguments it keeps: the same text gives the same operands.
+    const ParticleExtraction* x = step.extraction;
+    if (count && !x) {
+        for (const ParticleExtraction& made : s.extractions)
+            if (made.words == proc.particles) {
+                x = &made;
+                break;
+            }
+        if (!x) return false;
+        if (x->compiled.size() != count) x->compiled.resize(count);
+        step.extraction = x;
+        step.namedArgument = namedArgumentOf(&s, *x);
+    }
+    // The arguments are made where the procedure reads them; anything that
+    // could run something is the general path's.
+    auto& locals = calleeFrame().locals;
+    locals.clear();
+    for (std::size_t k = 0; k < count; ++k) {
+        ExprPtr& compiled = x->compiled[k];
+        const QString& operand = x->values[static_cast<qsizetype>(k)];
+        if (!compiled && !operand.isEmpty()) compiled = compileExpression(*this, operand);
+        Value& value = locals.emplace_back(proc.parsed[k].id, Value()).second;
+        if (compiled && !evaluateQuietly(*this, *compiled, &value)) {
+            locals.clear();
+            return false;
+        }
+    }
+    // The を operand as the slots stand for the call.
+    const QString& namedOperand = x ? x->objectOperand : s.parsed.objectOperand;
+    const bool named = s.target == CompiledStatement::Target::WholeProcedure ? s.namedByVerb : true;
+    Value namedValue;
+    const bool restoreNamed = named && !namedOperand.isEmpty();
+    if (restoreNamed) {
+        if (!x || step.namedArgument < 0) {
+            locals.clear();
+            return false;
+        }
+        namedValue = locals[static_cast<std::size_t>(step.namedArgument)].second;
+    }
+    // What the general path leaves: the slots stand for the extraction.
+    if (x) {
+        ++extractions_;
+        lastExtraction_ = x;
+        pending_.extraction = x;
+    }
+    enterProcedure(proc, nullptr, restoreNamed ? &namedValue : nullptr);
     return true;
 }
 
