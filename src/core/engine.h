@@ -333,7 +333,12 @@ class Engine {
                 }
         assignGlobal(id, std::move(value));
     }
-    void assignGlobal(int id, Value&& value);
+    void assignGlobal(int id, Value&& value) {
+        if (id >= static_cast<int>(globals_.size())) growGlobals(id + 1);
+        GlobalSlot& slot = globals_[static_cast<std::size_t>(id)];
+        slot.value = std::move(value);
+        slot.version = ++nextVersion_;
+    }
     // «ここだけの変数»: a variable of the running procedure's own.
     void declareLocal(const QString& name);
     void declareLocal(int id);
@@ -598,6 +603,8 @@ class Engine {
         bool exists() const { return version != 0; }
     };
     std::vector<GlobalSlot> globals_;
+    // Out of line: an assignment then needs no registers for it.
+    void growGlobals(int size);
     std::uint64_t nextVersion_ = 0;
     // Element positions of the global arrays read or written by index lately.
     std::unordered_map<int, std::unique_ptr<ArrayIndex>> arrayIndexes_;

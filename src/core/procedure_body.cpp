@@ -241,7 +241,8 @@ Flow Engine::runBody(const ProcedureBody& body) {
         try {
             switch (step.kind) {
                 case Kind::Assign: {
-                    if (objects_->hasDefaultObject()) {
+                    // Without the object layer there is no such object.
+                    if (objects_ != &noObjects_ && objects_->hasDefaultObject()) {
                         // A property of the object "ついて" names may take it.
                         runStatement(s);
                         ++k;

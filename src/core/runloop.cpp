@@ -544,15 +544,13 @@ bool Engine::callInPlace(const BodyStep& step, CompiledStatement& s) {
     // The を operand as the slots stand for the call.
     const QString& namedOperand = x ? x->objectOperand : s.parsed.objectOperand;
     const bool named = s.target == CompiledStatement::Target::WholeProcedure ? s.namedByVerb : true;
-    Value namedValue;
     const bool restoreNamed = named && !namedOperand.isEmpty();
-    if (restoreNamed) {
-        if (!x || step.namedArgument < 0) {
-            locals.clear();
-            return false;
-        }
-        namedValue = locals[static_cast<std::size_t>(step.namedArgument)].second;
+    if (restoreNamed && (!x || step.namedArgument < 0)) {
+        locals.clear();
+        return false;
     }
+    Value namedValue =
+        restoreNamed ? locals[static_cast<std::size_t>(step.namedArgument)].second : Value();
     // What the general path leaves: the slots stand for the extraction.
     if (x) {
         ++extractions_;

@@ -38,21 +38,8 @@ Value* Engine::findLocal(int id) {
     return nullptr;
 }
 
-namespace {
-
-// Out of line: the assignment itself then needs no registers for it.
-template <class Vector>
-[[gnu::noinline]] void growTo(Vector& v, int size) {
-    v.resize(static_cast<std::size_t>(size));
-}
-
-}  // namespace
-
-void Engine::assignGlobal(int id, Value&& value) {
-    if (id >= static_cast<int>(globals_.size())) growTo(globals_, id + 1);
-    GlobalSlot& slot = globals_[id];
-    slot.value = std::move(value);
-    slot.version = ++nextVersion_;
+void Engine::growGlobals(int size) {
+    globals_.resize(static_cast<std::size_t>(size));
 }
 
 void Engine::declareLocal(const QString& name) {
