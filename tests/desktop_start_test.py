@@ -68,14 +68,24 @@ with tempfile.TemporaryDirectory() as tmp:
 
         try:
             check("Xvfb answers", wait_for(lambda: tree() != ""), True)
-            run = subprocess.Popen([velmora, bad], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                   stderr=subprocess.PIPE, env=xenv, cwd=tmp)
+            # Its output goes to a file, not a pipe no one reads while it runs:
+            # a run that writes much (warnings of an instrumented build) must
+            # not stop on a full pipe before it shows its box.
+            err_path = os.path.join(tmp, "stderr.txt")
+            with open(err_path, "wb") as err_file:
+                run = subprocess.Popen([velmora, bad], stdin=subprocess.DEVNULL,
+                                       stdout=subprocess.DEVNULL, stderr=err_file, env=xenv, cwd=tmp)
             # The report is a dialog window of velmora with its message-box title.
-            shown = wait_for(lambda: '"Velmora nova": ("velmora"' in tree())
-            check("error shown in a message box", shown, True)
+            shown = wait_for(lambda: '"Velmora nova": ("velmora"' in tree() or run.poll() is not None)
+            shown = shown and run.poll() is None
             run.terminate()
-            out, err = run.communicate(timeout=30)
-            check("nothing on standard error", "エラー番号" in err.decode("utf-8", "replace"), False)
+            run.wait(timeout=30)
+            with open(err_path, "rb") as f:
+                err = f.read().decode("utf-8", "replace")
+            if not shown:
+                failures.append(f"error shown in a message box: none (exit status {run.returncode}); "
+                                f"standard error ends with {err[-2000:]!r}")
+            check("nothing on standard error", "エラー番号" in err, False)
         finally:
             xvfb.terminate()
             xvfb.wait(timeout=30)
