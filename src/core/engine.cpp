@@ -53,6 +53,7 @@ void Engine::addHandlers(std::initializer_list<void (*)(HandlerTables&)> registr
     handlerCache_ = aliases_;
     ++vocabGeneration_;
     ++aliasGeneration_;
+    ++resolutionStamp_;
 }
 
 bool Engine::provideHandlers() {
@@ -90,6 +91,7 @@ void Engine::resetRunState() {
     numberedTexts.clear();
     handlerCache_.clear();
     ++aliasGeneration_;
+    ++resolutionStamp_;
     globals_.clear();
     arrayIndexes_.clear();
     frames_.clear();

@@ -466,9 +466,7 @@ class Engine {
     // Hands the rest of a call over to the line walker at step k.
     Flow leaveBody(const ProcedureBody& body, int k);
     // Changes whenever a statement's resolution may have changed.
-    int resolutionStamp() const {
-        return vocabGeneration_ + aliasGeneration_ + procedureGeneration_;
-    }
+    int resolutionStamp() const { return resolutionStamp_; }
     QStringList extractUncached(const QStringList& words);
     Flow runLine(int index);
     Flow runStatements(const std::vector<std::shared_ptr<CompiledStatement>>& list);
@@ -614,7 +612,12 @@ class Engine {
     QString readElementOf(int id, const QString& indexText, const QString& name);
     std::vector<Frame> frames_;
     int frameDepth_ = 0;
-    Value* findLocal(int id);
+    Value* findLocal(int id) {
+        if (frameDepth_ > 0)
+            for (auto& [local, value] : frames_[frameDepth_ - 1].locals)
+                if (local == id) return &value;
+        return nullptr;
+    }
 
     // The program's shape (line kinds, block ends, labels) and its compiled
     // lines; both are rebuilt when the program lines change.
@@ -637,6 +640,8 @@ class Engine {
     int vocabGeneration_ = 0;
     int aliasGeneration_ = 0;
     int procedureGeneration_ = 0;
+    // Moves with each of the three generations above.
+    int resolutionStamp_ = 0;
 
     // The name being called as a function, whose argument parts it keeps.
     const NameRef* callingRef_ = nullptr;

@@ -248,10 +248,15 @@ Flow Engine::runBody(const ProcedureBody& body) {
                         ++k;
                         continue;
                     }
-                    // A value that runs nothing to be read needs no slots.
-                    Value value;
-                    if (evaluateQuietly(*this, *s.value, &value)) {
-                        assignVariable(s.targetId, std::move(value));
+                    // A value that runs nothing to be read needs no slots,
+                    // and is written straight into the variable: it is only
+                    // written once every operand has been read.
+                    const int id = s.targetId;
+                    Value* local = findLocal(id);
+                    if (!local && id >= static_cast<int>(globals_.size())) growGlobals(id + 1);
+                    GlobalSlot* global = local ? nullptr : &globals_[static_cast<std::size_t>(id)];
+                    if (evaluateQuietly(*this, *s.value, local ? local : &global->value)) {
+                        if (global) global->version = ++nextVersion_;
                         afterStep(s);
                     } else {
                         StatementScope scope(*this, s);

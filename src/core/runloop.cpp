@@ -298,6 +298,7 @@ void parseParameters(Engine& e, Procedure& p) {
 void Engine::buildProcedureTable() {
     procedureTable.clear();
     ++procedureGeneration_;
+    ++resolutionStamp_;
     for (int i = 0; i < programLines.size(); ++i) {
         const QString& line = programLines[i];
         if (!isProcedureHeading(line)) continue;
@@ -490,7 +491,11 @@ void Engine::enterProcedure(const Procedure& proc, QObject* source, Value* named
     if (namedValue) assignVariable(namedId, std::move(*namedValue));
     eventObject = source;
 
-    walkProcedure(proc);
+    // The compiled body when it is current, without the call that checks it.
+    if (const ProcedureBody* body = proc.body.get(); body && body->stamp == resolutionStamp())
+        runBody(*body);
+    else
+        walkProcedure(proc);
 
     if (!stopRequested) lineIndexProc = savedCell;
     if (namedValue) {

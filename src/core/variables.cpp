@@ -31,13 +31,6 @@ int Engine::variableId(const QString& name) const {
     return id;
 }
 
-Value* Engine::findLocal(int id) {
-    if (frameDepth_ > 0)
-        for (auto& [local, value] : frames_[frameDepth_ - 1].locals)
-            if (local == id) return &value;
-    return nullptr;
-}
-
 void Engine::growGlobals(int size) {
     globals_.resize(static_cast<std::size_t>(size));
 }
