@@ -217,6 +217,15 @@ bool conditionInPlace(Engine& e, const ConditionForm& form, bool* held) {
     if (!left) return false;
     const Value* right = e.valueInPlace(*form.rightExpr);
     if (!right) return false;
+    if (form.mode >= kGreater && left->isNumber() && right->isNumber()) {
+        // Two numbers ordered, the most frequent test of a loop or a recursion.
+        const double x = left->number(), y = right->number();
+        *held = form.mode == kLess      ? x < y
+                : form.mode == kGreater ? x > y
+                : form.mode == kAtLeast ? x >= y
+                                        : x <= y;
+        return true;
+    }
     *held = compareValues(form.mode, *left, *right);
     return true;
 }

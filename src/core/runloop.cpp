@@ -476,10 +476,28 @@ bool Engine::callProcedure(const std::shared_ptr<const Procedure>& procedure, QO
 }
 
 void Engine::enterProcedure(const Procedure& proc, QObject* source, Value* namedValue) {
+    // The variable of the procedure's name holds the を operand's value while
+    // it runs: a parameter of that name takes it for the call; otherwise the
+    // global does, moved aside and given back afterwards, whatever locals of
+    // that name the caller has or the procedure declares.
     const int namedId = proc.nameId;
     std::optional<Value> rememberedNamed;
-    if (namedValue)
-        if (const Value* v = findVariable(namedId)) rememberedNamed = *v;
+    bool namedGlobal = false;
+    if (namedValue) {
+        Value* parameter = nullptr;
+        for (auto& [id, value] : frames_[static_cast<std::size_t>(frameDepth_)].locals)
+            if (id == namedId) parameter = &value;
+        if (parameter) {
+            *parameter = std::move(*namedValue);
+        } else {
+            namedGlobal = true;
+            if (namedId >= static_cast<int>(globals_.size())) growGlobals(namedId + 1);
+            GlobalSlot& slot = globals_[static_cast<std::size_t>(namedId)];
+            if (slot.exists()) rememberedNamed.emplace(std::move(slot.value));
+            slot.value = std::move(*namedValue);
+            slot.version = ++nextVersion_;
+        }
+    }
     // The run state is the caller's again afterwards.
     const PendingOperands savedPending = pending_;
     QObject* savedEvent = eventObject;
@@ -488,7 +506,6 @@ void Engine::enterProcedure(const Procedure& proc, QObject* source, Value* named
 
     ++frameDepth_;
     ++callDepth_;
-    if (namedValue) assignVariable(namedId, std::move(*namedValue));
     eventObject = source;
 
     // The compiled body when it is current, without the call that checks it.
@@ -498,11 +515,11 @@ void Engine::enterProcedure(const Procedure& proc, QObject* source, Value* named
         walkProcedure(proc);
 
     if (!stopRequested) lineIndexProc = savedCell;
-    if (namedValue) {
+    if (namedGlobal) {
         if (!rememberedNamed)
             deleteVariable(namedId);
         else
-            assignVariable(namedId, std::move(*rememberedNamed));
+            assignGlobal(namedId, std::move(*rememberedNamed));
     }
     --callDepth_;
     --frameDepth_;
