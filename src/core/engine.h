@@ -341,7 +341,10 @@ class Engine {
     }
     // «ここだけの変数»: a variable of the running procedure's own.
     void declareLocal(const QString& name);
-    void declareLocal(int id);
+    void declareLocal(int id) {
+        if (frameDepth_ > 0 && !findLocal(id))
+            frames_[static_cast<std::size_t>(frameDepth_ - 1)].locals.emplace_back(id, Value());
+    }
 
     // ---- errors and security
     int reportError(const QString& messageOrNumber, int style, const QString& detail = QString(),

@@ -502,10 +502,29 @@ bool evaluateQuietly(Engine& e, const Expr& x, Value* out) {
         return true;
     }
     if (x.kind != Expr::Arithmetic || x.steps.size() > kSmallSteps) return false;
+    const ArithStep* s = x.steps.data();
+    if (x.steps.size() == 3 && (s[2].op == u'+' || s[2].op == u'-') && !s[0].op && !s[1].op) {
+        // «a＋b», «n－1»: the most frequent arithmetic, without the stack.
+        auto operand = [&e](const ArithStep& step, double* number) {
+            if (step.constant) {
+                *number = step.value;
+                return true;
+            }
+            const Value* v = e.valueInPlace(*step.operand);
+            if (!v) return false;
+            *number = v->number();
+            return true;
+        };
+        double left, right;
+        if (!operand(s[0], &left) || !operand(s[1], &right)) return false;
+        const double r = s[2].op == u'+' ? left + right : left - right;
+        out->setNumber(std::isfinite(r) ? r : left);
+        return true;
+    }
     double stack[kSmallSteps];
     double number = 0;
     if (!runSteps<true>(e, x.steps, stack, &number)) return false;
-    *out = Value(number);
+    out->setNumber(number);
     return true;
 }
 

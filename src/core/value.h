@@ -46,6 +46,12 @@ class Value {
         flags_ = kText;
         return text_;
     }
+    // The value becomes this number; its text is written when asked for.
+    void setNumber(double number) {
+        text_.clear();
+        number_ = number;
+        flags_ = kNumber;
+    }
     // The number the value reads as (a text that is no number reads as 0).
     double number() const { return (flags_ & kNumber) ? number_ : toNumber(text_); }
 

@@ -39,11 +39,6 @@ void Engine::declareLocal(const QString& name) {
     declareLocal(variableId(name));
 }
 
-void Engine::declareLocal(int id) {
-    if (frameDepth_ == 0) return;
-    if (!findLocal(id)) frames_[frameDepth_ - 1].locals.emplace_back(id, Value());
-}
-
 QString Engine::getVariable(const QString& name) const {
     if (name.isEmpty()) return kNotFound;
     const Value* v = findVariable(variableId(name));
