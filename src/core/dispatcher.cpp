@@ -261,7 +261,6 @@ void Engine::addAlias(const QString& word, StatementHandler handler) {
     aliases_.insert(word, handler);
     handlerCache_.insert(word, handler);
     ++aliasGeneration_;
-    ++resolutionStamp_;
 }
 
 }  // namespace vel

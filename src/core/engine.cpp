@@ -53,7 +53,6 @@ void Engine::addHandlers(std::initializer_list<void (*)(HandlerTables&)> registr
     handlerCache_ = aliases_;
     ++vocabGeneration_;
     ++aliasGeneration_;
-    ++resolutionStamp_;
 }
 
 bool Engine::provideHandlers() {
@@ -91,7 +90,6 @@ void Engine::resetRunState() {
     numberedTexts.clear();
     handlerCache_.clear();
     ++aliasGeneration_;
-    ++resolutionStamp_;
     globals_.clear();
     arrayIndexes_.clear();
     frames_.clear();

@@ -334,8 +334,7 @@ class Engine {
         assignGlobal(id, std::move(value));
     }
     void assignGlobal(int id, Value&& value) {
-        if (id >= static_cast<int>(globals_.size())) growGlobals(id + 1);
-        GlobalSlot& slot = globals_[static_cast<std::size_t>(id)];
+        GlobalSlot& slot = globalSlot(id);
         slot.value = std::move(value);
         slot.version = ++nextVersion_;
     }
@@ -469,7 +468,9 @@ class Engine {
     // Hands the rest of a call over to the line walker at step k.
     Flow leaveBody(const ProcedureBody& body, int k);
     // Changes whenever a statement's resolution may have changed.
-    int resolutionStamp() const { return resolutionStamp_; }
+    int resolutionStamp() const {
+        return vocabGeneration_ + aliasGeneration_ + procedureGeneration_;
+    }
     QStringList extractUncached(const QStringList& words);
     Flow runLine(int index);
     Flow runStatements(const std::vector<std::shared_ptr<CompiledStatement>>& list);
@@ -552,7 +553,7 @@ class Engine {
     // A call from a procedure's compiled step whose arguments can be read
     // where they stand (see callProcedure); false, with nothing run, when
     // it needs the general path.
-    bool callInPlace(const BodyStep& step, CompiledStatement& s);
+    bool callInPlace(const BodyStep& step, CompiledStatement& s, bool named);
     // The part of a call after its arguments are in the frame it is to run
     // in (calleeFrame): the variable of the procedure's name holds
     // `namedValue` (when given) while it runs, and the caller's state is its
@@ -604,6 +605,12 @@ class Engine {
         bool exists() const { return version != 0; }
     };
     std::vector<GlobalSlot> globals_;
+    // The slot of a global, made when it has none yet (its value then does
+    // not exist until an assignment stamps its version).
+    GlobalSlot& globalSlot(int id) {
+        if (id >= static_cast<int>(globals_.size())) growGlobals(id + 1);
+        return globals_[static_cast<std::size_t>(id)];
+    }
     // Out of line: an assignment then needs no registers for it.
     void growGlobals(int size);
     std::uint64_t nextVersion_ = 0;
@@ -643,8 +650,6 @@ class Engine {
     int vocabGeneration_ = 0;
     int aliasGeneration_ = 0;
     int procedureGeneration_ = 0;
-    // Moves with each of the three generations above.
-    int resolutionStamp_ = 0;
 
     // The name being called as a function, whose argument parts it keeps.
     const NameRef* callingRef_ = nullptr;

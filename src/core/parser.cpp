@@ -149,7 +149,7 @@ void Engine::applyParsed(const ParsedStatement& p) {
     meansOperand.clear();
 }
 
-// Inline, both: every procedure call with parameters replays an extraction.
+// Inline: every procedure call with parameters replays an extraction.
 inline CompiledStatement* Engine::replayableStatement() {
     // The first extraction of a compiled statement's run depends on its text
     // alone: it is made once and replayed.
@@ -158,15 +158,6 @@ inline CompiledStatement* Engine::replayableStatement() {
         pending_.parsed ? pending_.parsed == &current_->parsed && !pending_.extraction
                         : current_->parsed.statementText.constData() == statementText.constData();
     return untouched ? current_ : nullptr;
-}
-
-inline const ParticleExtraction* Engine::replayedExtraction(CompiledStatement* s,
-                                                            const QStringList& words) {
-    lastExtraction_ = nullptr;
-    if (s)
-        for (const ParticleExtraction& x : s->extractions)
-            if (x.words == words) return lastExtraction_ = &x;
-    return nullptr;
 }
 
 const QStringList* Engine::extractCallOperands(const QStringList& words, QStringList& made) {

@@ -253,8 +253,7 @@ Flow Engine::runBody(const ProcedureBody& body) {
                     // written once every operand has been read.
                     const int id = s.targetId;
                     Value* local = findLocal(id);
-                    if (!local && id >= static_cast<int>(globals_.size())) growGlobals(id + 1);
-                    GlobalSlot* global = local ? nullptr : &globals_[static_cast<std::size_t>(id)];
+                    GlobalSlot* global = local ? nullptr : &globalSlot(id);
                     if (evaluateQuietly(*this, *s.value, local ? local : &global->value)) {
                         if (global) global->version = ++nextVersion_;
                         afterStep(s);
@@ -287,8 +286,8 @@ Flow Engine::runBody(const ProcedureBody& body) {
                         // Copied and moved in: inline, where copy assignment
                         // is a call into the library.
                         lastResult = QString(s.beforeWo);
-                    if (!callInPlace(step, s))
-                        callProcedure(s.procedure, nullptr, !whole || s.namedByVerb);
+                    const bool named = !whole || s.namedByVerb;
+                    if (!callInPlace(step, s, named)) callProcedure(s.procedure, nullptr, named);
                     ++k;
                     continue;
                 }

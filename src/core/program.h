@@ -127,6 +127,17 @@ inline Engine::StatementScope::~StatementScope() {
     e_.pending_ = pending_;
 }
 
+// The extraction of `words` a run of the statement made before; nullptr when
+// there is none. Inline: every procedure call with parameters asks.
+inline const ParticleExtraction* Engine::replayedExtraction(CompiledStatement* s,
+                                                            const QStringList& words) {
+    lastExtraction_ = nullptr;
+    if (s)
+        for (const ParticleExtraction& x : s->extractions)
+            if (x.words == words) return lastExtraction_ = &x;
+    return nullptr;
+}
+
 // Cuts comments and "。" and parses each statement of a line.
 StatementList compileStatements(Engine& e, const QString& line);
 std::shared_ptr<CompiledStatement> compileStatement(Engine& e, const QString& text);

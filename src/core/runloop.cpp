@@ -298,7 +298,6 @@ void parseParameters(Engine& e, Procedure& p) {
 void Engine::buildProcedureTable() {
     procedureTable.clear();
     ++procedureGeneration_;
-    ++resolutionStamp_;
     for (int i = 0; i < programLines.size(); ++i) {
         const QString& line = programLines[i];
         if (!isProcedureHeading(line)) continue;
@@ -491,8 +490,7 @@ void Engine::enterProcedure(const Procedure& proc, QObject* source, Value* named
             *parameter = std::move(*namedValue);
         } else {
             namedGlobal = true;
-            if (namedId >= static_cast<int>(globals_.size())) growGlobals(namedId + 1);
-            GlobalSlot& slot = globals_[static_cast<std::size_t>(namedId)];
+            GlobalSlot& slot = globalSlot(namedId);
             if (slot.exists()) rememberedNamed.emplace(std::move(slot.value));
             slot.value = std::move(*namedValue);
             slot.version = ++nextVersion_;
@@ -529,7 +527,7 @@ void Engine::enterProcedure(const Procedure& proc, QObject* source, Value* named
     pending_ = savedPending;
 }
 
-bool Engine::callInPlace(const BodyStep& step, CompiledStatement& s) {
+bool Engine::callInPlace(const BodyStep& step, CompiledStatement& s, bool named) {
     const Procedure& proc = *s.procedure;
     const std::size_t count = proc.parsed.size();
     if (proc.malformed || !proc.distinctParameters || callDepth_ >= kMaxCallDepth ||
@@ -539,11 +537,7 @@ bool Engine::callInPlace(const BodyStep& step, CompiledStatement& s) {
     // compiled arguments it keeps: the same text gives the same operands.
     const ParticleExtraction* x = step.extraction;
     if (count && !x) {
-        for (const ParticleExtraction& made : s.extractions)
-            if (made.words == proc.particles) {
-                x = &made;
-                break;
-            }
+        x = replayedExtraction(&s, proc.particles);
         if (!x) return false;
         if (x->compiled.size() != count) x->compiled.resize(count);
         step.extraction = x;
@@ -565,7 +559,6 @@ bool Engine::callInPlace(const BodyStep& step, CompiledStatement& s) {
     }
     // The を operand as the slots stand for the call.
     const QString& namedOperand = x ? x->objectOperand : s.parsed.objectOperand;
-    const bool named = s.target == CompiledStatement::Target::WholeProcedure ? s.namedByVerb : true;
     const bool restoreNamed = named && !namedOperand.isEmpty();
     if (restoreNamed && (!x || step.namedArgument < 0)) {
         locals.clear();
