@@ -316,10 +316,8 @@ class Engine {
     // kept (no copy); nullptr for anything that has to be evaluated. Inline:
     // arithmetic and conditions ask for every operand.
     const Value* valueInPlace(const Expr& x) const {
-        if (x.kind == Expr::Text) return &x.constant;
-        if (x.kind == Expr::Name && !x.ref.hasArgument && x.ref.variableId >= 0)
-            return findVariable(x.ref.variableId);
-        return nullptr;
+        if (x.plainVariable >= 0) return findVariable(x.plainVariable);
+        return x.kind == Expr::Text ? &x.constant : nullptr;
     }
     // The locals of the running procedure are searched here rather than
     // through findLocal: an assignment is among the most frequent things a
@@ -552,7 +550,9 @@ class Engine {
     bool callProcedure(const std::shared_ptr<const Procedure>& proc, QObject* source, bool named);
     // A call from a procedure's compiled step whose arguments can be read
     // where they stand (see callProcedure); false, with nothing run, when
-    // it needs the general path.
+    // it needs the general path. The caller leaves calls within
+    // kInPlaceStackReserve of the stack's end to the general path.
+    static constexpr std::size_t kInPlaceStackReserve = 256 * 1024;
     bool callInPlace(const BodyStep& step, CompiledStatement& s, bool named);
     // The part of a call after its arguments are in the frame it is to run
     // in (calleeFrame): the variable of the procedure's name holds

@@ -238,6 +238,7 @@ ExprPtr compileName(Engine& e, const QString& original) {
         r.hasArgument = true;
     }
     if (!r.name.isEmpty()) r.variableId = e.variableId(r.name);
+    if (!r.hasArgument) x->plainVariable = r.variableId;
     return x;
 }
 

@@ -49,6 +49,9 @@ struct NameRef {
 struct Expr {
     enum Kind { Text, Concat, Template, Arithmetic, Name, Malformed };
     Kind kind = Text;
+    // Name: the variable a name without an argument reads, next to the kind
+    // so that reading an operand looks at one place; -1 for anything else.
+    int plainVariable = -1;
     Value constant;                // Text
     std::vector<QString> pieces;   // Template: literal, inner, literal, …
     std::vector<ExprPtr> inner;    // Template: the inner expressions; Concat: the parts

@@ -190,12 +190,16 @@ std::shared_ptr<ProcedureBody> Engine::compileBody(const Procedure& proc) {
         steps.push_back(std::move(step));
     }
     body->stepOfLine.back() = static_cast<int>(steps.size());
+    BodyStep end;
+    end.kind = Kind::End;
+    end.line = last;
+    steps.push_back(std::move(end));
     return body;
 }
 
 Flow Engine::runBody(const ProcedureBody& body) {
+    // The last step is the end of the body.
     const BodyStep* const steps = body.steps.data();
-    const int count = static_cast<int>(body.steps.size());
     // What a statement's scope does after a statement that read no slot and
     // ran nothing: the check that follows every statement, with the slots
     // standing for it.
@@ -205,16 +209,17 @@ Flow Engine::runBody(const ProcedureBody& body) {
         afterStatement_(*this);
         pending_ = before;
     };
-    for (int k = 0; k < count;) {
+    for (int k = 0;;) {
         if (stopRequested) return {FlowKind::Stop};
         if (resolutionStamp() != body.stamp) return leaveBody(body, k);
         const BodyStep& step = steps[k];
-        if (step.kind == Kind::Jump) {
-            k = step.next;
-            continue;
-        }
         lineIndexProc = step.line;
-        if (step.kind == Kind::Line) {
+        if (step.kind >= Kind::Jump) {
+            if (step.kind == Kind::Jump) {
+                k = step.next;
+                continue;
+            }
+            if (step.kind == Kind::End) return {};
             // A line the line walker runs: its flow decides where the walk goes on.
             const Flow f = runProgramLine(step.line);
             switch (f.kind) {
@@ -273,7 +278,11 @@ Flow Engine::runBody(const ProcedureBody& body) {
                     afterStep(s);
                     return {};
                 case Kind::Call: {
-                    if (stackExhausted()) {
+                    // Near the end of the stack a call takes the general
+                    // path, which goes deeper in its own way; at the end
+                    // the run stops.
+                    const bool roomy = !stackExhausted(kInPlaceStackReserve);
+                    if (!roomy && stackExhausted()) {
                         reportTooDeep(s.text.left(80));
                         return {FlowKind::Stop};
                     }
@@ -287,7 +296,8 @@ Flow Engine::runBody(const ProcedureBody& body) {
                         // is a call into the library.
                         lastResult = QString(s.beforeWo);
                     const bool named = !whole || s.namedByVerb;
-                    if (!callInPlace(step, s, named)) callProcedure(s.procedure, nullptr, named);
+                    if (!roomy || !callInPlace(step, s, named))
+                        callProcedure(s.procedure, nullptr, named);
                     ++k;
                     continue;
                 }
@@ -314,6 +324,7 @@ Flow Engine::runBody(const ProcedureBody& body) {
                 }
                 case Kind::Jump:
                 case Kind::Line:
+                case Kind::End:
                     // Taken before the statement's scope.
                     ++k;
                     continue;

@@ -23,8 +23,11 @@ struct BodyStep {
         Leave,      // «手順から抜ける»
         Call,       // a statement that calls a procedure
         Condition,  // a "もし" or «他でもし» line of a block: on to `next` when it fails
-        Jump,       // the end of a taken branch: on to `next`
-        Line,       // any other line, run by the line walker
+        // From here on, the kinds the step loop takes before a statement's
+        // scope.
+        Jump,  // the end of a taken branch: on to `next`
+        Line,  // any other line, run by the line walker
+        End,   // after the last line: the call returns
     };
     Kind kind = Kind::Line;
     // Condition: read from a «他でもし» line (the slots stand for the line,

@@ -530,9 +530,7 @@ void Engine::enterProcedure(const Procedure& proc, QObject* source, Value* named
 bool Engine::callInPlace(const BodyStep& step, CompiledStatement& s, bool named) {
     const Procedure& proc = *s.procedure;
     const std::size_t count = proc.parsed.size();
-    if (proc.malformed || !proc.distinctParameters || callDepth_ >= kMaxCallDepth ||
-        stackExhausted(256 * 1024))
-        return false;
+    if (proc.malformed || !proc.distinctParameters || callDepth_ >= kMaxCallDepth) return false;
     // The extraction an earlier call through the general path made, and the
     // compiled arguments it keeps: the same text gives the same operands.
     const ParticleExtraction* x = step.extraction;

@@ -25,7 +25,11 @@ class Value {
     // Copy-constructed and moved in: both inline, where QString's copy
     // assignment is a call into the library for every value read.
     Value& operator=(const Value& other) {
-        if (this != &other) *this = Value(other);
+        // A number not yet written as text has nothing to share.
+        if (other.flags_ == kNumber)
+            setNumber(other.number_);
+        else if (this != &other)
+            *this = Value(other);
         return *this;
     }
     ~Value() = default;
