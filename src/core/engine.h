@@ -170,6 +170,7 @@ struct Procedure {
     int firstLine = 0;
     int nameId = -1;                 // the variable of the procedure's name
     bool distinctParameters = true;  // no name stands twice in the list
+    bool nameIsParameter = false;    // a parameter has the procedure's name
     // The body compiled to steps, made at the first call.
     mutable std::shared_ptr<ProcedureBody> body;
 };

@@ -369,6 +369,11 @@ ExprPtr compileArithmeticOnly(Engine& e, const QString& text) {
         }
         x->steps.push_back(std::move(step));
     }
+    const std::vector<ArithStep>& st = x->steps;
+    if (st.size() == 3 && (st[2].op == u'+' || st[2].op == u'-') && !st[0].op && !st[1].op)
+        x->quiet = Expr::Quiet::AddSub;
+    else if (st.size() <= kSmallSteps)
+        x->quiet = Expr::Quiet::Stack;
     return x;
 }
 
@@ -502,9 +507,9 @@ bool evaluateQuietly(Engine& e, const Expr& x, Value* out) {
         *out = *v;
         return true;
     }
-    if (x.kind != Expr::Arithmetic || x.steps.size() > kSmallSteps) return false;
+    if (x.quiet == Expr::Quiet::No) return false;
     const ArithStep* s = x.steps.data();
-    if (x.steps.size() == 3 && (s[2].op == u'+' || s[2].op == u'-') && !s[0].op && !s[1].op) {
+    if (x.quiet == Expr::Quiet::AddSub) {
         // «a＋b», «n－1»: the most frequent arithmetic, without the stack.
         auto operand = [&e](const ArithStep& step, double* number) {
             if (step.constant) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -52,6 +53,11 @@ struct Expr {
     // Name: the variable a name without an argument reads, next to the kind
     // so that reading an operand looks at one place; -1 for anything else.
     int plainVariable = -1;
+    // Arithmetic: how it is computed without running anything, decided once:
+    // two operands added or subtracted, a short postfix run on a stack of
+    // its own, or not at all (too long to run without allocating).
+    enum class Quiet : std::uint8_t { No, AddSub, Stack };
+    Quiet quiet = Quiet::No;
     Value constant;                // Text
     std::vector<QString> pieces;   // Template: literal, inner, literal, …
     std::vector<ExprPtr> inner;    // Template: the inner expressions; Concat: the parts

@@ -320,7 +320,10 @@ void Engine::buildProcedureTable() {
         for (std::size_t k = 0; k < p.parsed.size(); ++k)
             for (std::size_t j = 0; j < k; ++j)
                 if (p.parsed[j].id == p.parsed[k].id) p.distinctParameters = false;
-        for (const Parameter& param : p.parsed) p.particles << param.particle;
+        for (const Parameter& param : p.parsed) {
+            p.particles << param.particle;
+            if (param.id == p.nameId) p.nameIsParameter = true;
+        }
         const QString name = p.name;
         procedureTable.remove(name);
         procedureTable.add(name, std::make_shared<const Procedure>(std::move(p)));
@@ -484,8 +487,9 @@ void Engine::enterProcedure(const Procedure& proc, QObject* source, Value* named
     bool namedGlobal = false;
     if (namedValue) {
         Value* parameter = nullptr;
-        for (auto& [id, value] : frames_[static_cast<std::size_t>(frameDepth_)].locals)
-            if (id == namedId) parameter = &value;
+        if (proc.nameIsParameter)
+            for (auto& [id, value] : frames_[static_cast<std::size_t>(frameDepth_)].locals)
+                if (id == namedId) parameter = &value;
         if (parameter) {
             *parameter = std::move(*namedValue);
         } else {
