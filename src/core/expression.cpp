@@ -502,6 +502,19 @@ Value evaluate(Engine& e, const Expr& x) {
     return evaluateComposite(e, x);
 }
 
+namespace {
+
+// Out of line: its stack would cost every quiet evaluation its set-up.
+[[gnu::noinline]] bool stepsQuietly(Engine& e, const Expr& x, Value* out) {
+    double stack[kSmallSteps];
+    double number = 0;
+    if (!runSteps<true>(e, x.steps, stack, &number)) return false;
+    out->setNumber(number);
+    return true;
+}
+
+}  // namespace
+
 bool evaluateQuietly(Engine& e, const Expr& x, Value* out) {
     if (const Value* v = e.valueInPlace(x)) {
         *out = *v;
@@ -527,11 +540,7 @@ bool evaluateQuietly(Engine& e, const Expr& x, Value* out) {
         out->setNumber(std::isfinite(r) ? r : left);
         return true;
     }
-    double stack[kSmallSteps];
-    double number = 0;
-    if (!runSteps<true>(e, x.steps, stack, &number)) return false;
-    out->setNumber(number);
-    return true;
+    return stepsQuietly(e, x, out);
 }
 
 }  // namespace vel
