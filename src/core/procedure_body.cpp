@@ -197,6 +197,56 @@ std::shared_ptr<ProcedureBody> Engine::compileBody(const Procedure& proc) {
     return body;
 }
 
+// Inline: the step loop's only call of it, which then needs no native frame
+// of its own.
+[[gnu::always_inline]] inline bool Engine::callInPlace(const BodyStep& step, CompiledStatement& s,
+                                                       bool named) {
+    const Procedure& proc = *s.procedure;
+    const std::size_t count = proc.parsed.size();
+    if (proc.malformed || !proc.distinctParameters || callDepth_ >= kMaxCallDepth) return false;
+    // The extraction an earlier call through the general path made, and the
+    // compiled arguments it keeps: the same text gives the same operands.
+    const ParticleExtraction* x = step.extraction;
+    if (count && !x) {
+        x = replayedExtraction(&s, proc.particles);
+        if (!x) return false;
+        if (x->compiled.size() != count) x->compiled.resize(count);
+        step.extraction = x;
+        step.namedArgument = namedArgumentOf(&s, *x);
+    }
+    // The arguments are made where the procedure reads them; anything that
+    // could run something is the general path's.
+    auto& locals = calleeFrame().locals;
+    locals.clear();
+    for (std::size_t k = 0; k < count; ++k) {
+        ExprPtr& compiled = x->compiled[k];
+        const QString& operand = x->values[static_cast<qsizetype>(k)];
+        if (!compiled && !operand.isEmpty()) compiled = compileExpression(*this, operand);
+        Value& value = locals.emplace_back(proc.parsed[k].id, Value()).second;
+        if (compiled && !evaluateQuietly(*this, *compiled, &value)) {
+            locals.clear();
+            return false;
+        }
+    }
+    // The を operand as the slots stand for the call.
+    const QString& namedOperand = x ? x->objectOperand : s.parsed.objectOperand;
+    const bool restoreNamed = named && !namedOperand.isEmpty();
+    if (restoreNamed && (!x || step.namedArgument < 0)) {
+        locals.clear();
+        return false;
+    }
+    Value namedValue =
+        restoreNamed ? locals[static_cast<std::size_t>(step.namedArgument)].second : Value();
+    // What the general path leaves: the slots stand for the extraction.
+    if (x) {
+        ++extractions_;
+        lastExtraction_ = x;
+        pending_.extraction = x;
+    }
+    enterProcedure(proc, nullptr, restoreNamed ? &namedValue : nullptr);
+    return true;
+}
+
 Flow Engine::runBody(const ProcedureBody& body) {
     // The last step is the end of the body.
     const BodyStep* const steps = body.steps.data();

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/engine.h"
@@ -68,5 +69,66 @@ bool isLeaveHandler(StatementHandler handler);
 FlowKind leaveKindOf(const ParsedStatement& p);
 bool isLocalsHandler(StatementHandler handler);
 std::vector<int> localVariableIds(Engine& e, const QString& names);
+
+// The argument of a call whose operand is the を operand's text, which is no
+// list; -1 when there is none. Found once per extraction of the statement.
+int namedArgumentOf(CompiledStatement* s, const ParticleExtraction& x);
+
+// Inline in both call paths (the general one and the compiled steps'): a
+// script call then costs one native frame less.
+[[gnu::always_inline]] inline void Engine::enterProcedure(const Procedure& proc, QObject* source,
+                                                          Value* namedValue) {
+    // The variable of the procedure's name holds the を operand's value while
+    // it runs: a parameter of that name takes it for the call; otherwise the
+    // global does, moved aside and given back afterwards, whatever locals of
+    // that name the caller has or the procedure declares.
+    const int namedId = proc.nameId;
+    std::optional<Value> rememberedNamed;
+    bool namedGlobal = false;
+    if (namedValue) {
+        Value* parameter = nullptr;
+        if (proc.nameIsParameter)
+            for (auto& [id, value] : frames_[static_cast<std::size_t>(frameDepth_)].locals)
+                if (id == namedId) parameter = &value;
+        if (parameter) {
+            *parameter = std::move(*namedValue);
+        } else {
+            namedGlobal = true;
+            GlobalSlot& slot = globalSlot(namedId);
+            if (slot.exists()) rememberedNamed.emplace(std::move(slot.value));
+            slot.value = std::move(*namedValue);
+            slot.version = ++nextVersion_;
+        }
+    }
+    // The run state is the caller's again afterwards.
+    const PendingOperands savedPending = pending_;
+    QObject* savedEvent = eventObject;
+    QObject* savedCurrent = currentObject;
+    const int savedCell = lineIndexProc;
+
+    ++frameDepth_;
+    ++callDepth_;
+    eventObject = source;
+
+    // The compiled body when it is current, without the call that checks it.
+    if (const ProcedureBody* body = proc.body.get(); body && body->stamp == resolutionStamp())
+        runBody(*body);
+    else
+        walkProcedure(proc);
+
+    if (!stopRequested) lineIndexProc = savedCell;
+    if (namedGlobal) {
+        if (!rememberedNamed)
+            deleteVariable(namedId);
+        else
+            assignGlobal(namedId, std::move(*rememberedNamed));
+    }
+    --callDepth_;
+    --frameDepth_;
+    frames_[frameDepth_].locals.clear();
+    eventObject = savedEvent;
+    currentObject = savedCurrent;
+    pending_ = savedPending;
+}
 
 }  // namespace vel

@@ -3,7 +3,6 @@
 // procedures and the bodies of every block statement over compiled lines.
 #include <QDir>
 #include <QVarLengthArray>
-#include <optional>
 #include <utility>
 
 #include "core/engine.h"
@@ -353,8 +352,8 @@ bool isListText(const QString& text) {
     return text.contains(u',') || text.contains(u'、') || text.contains(u'，');
 }
 
-// The argument of a call whose operand is the を operand's text, which is no
-// list; -1 when there is none. Found once per extraction of the statement.
+}  // namespace
+
 int namedArgumentOf(CompiledStatement* s, const ParticleExtraction& x) {
     if (!s) return -1;
     if (s->namedArgumentOf != &x) {
@@ -364,64 +363,6 @@ int namedArgumentOf(CompiledStatement* s, const ParticleExtraction& x) {
             s->namedArgument = static_cast<int>(x.values.indexOf(x.objectOperand));
     }
     return s->namedArgument;
-}
-
-}  // namespace
-
-// Inline in both call paths: a script call then costs one native frame less.
-[[gnu::always_inline]] inline void Engine::enterProcedure(const Procedure& proc, QObject* source,
-                                                          Value* namedValue) {
-    // The variable of the procedure's name holds the を operand's value while
-    // it runs: a parameter of that name takes it for the call; otherwise the
-    // global does, moved aside and given back afterwards, whatever locals of
-    // that name the caller has or the procedure declares.
-    const int namedId = proc.nameId;
-    std::optional<Value> rememberedNamed;
-    bool namedGlobal = false;
-    if (namedValue) {
-        Value* parameter = nullptr;
-        if (proc.nameIsParameter)
-            for (auto& [id, value] : frames_[static_cast<std::size_t>(frameDepth_)].locals)
-                if (id == namedId) parameter = &value;
-        if (parameter) {
-            *parameter = std::move(*namedValue);
-        } else {
-            namedGlobal = true;
-            GlobalSlot& slot = globalSlot(namedId);
-            if (slot.exists()) rememberedNamed.emplace(std::move(slot.value));
-            slot.value = std::move(*namedValue);
-            slot.version = ++nextVersion_;
-        }
-    }
-    // The run state is the caller's again afterwards.
-    const PendingOperands savedPending = pending_;
-    QObject* savedEvent = eventObject;
-    QObject* savedCurrent = currentObject;
-    const int savedCell = lineIndexProc;
-
-    ++frameDepth_;
-    ++callDepth_;
-    eventObject = source;
-
-    // The compiled body when it is current, without the call that checks it.
-    if (const ProcedureBody* body = proc.body.get(); body && body->stamp == resolutionStamp())
-        runBody(*body);
-    else
-        walkProcedure(proc);
-
-    if (!stopRequested) lineIndexProc = savedCell;
-    if (namedGlobal) {
-        if (!rememberedNamed)
-            deleteVariable(namedId);
-        else
-            assignGlobal(namedId, std::move(*rememberedNamed));
-    }
-    --callDepth_;
-    --frameDepth_;
-    frames_[frameDepth_].locals.clear();
-    eventObject = savedEvent;
-    currentObject = savedCurrent;
-    pending_ = savedPending;
 }
 
 bool Engine::callProcedure(const std::shared_ptr<const Procedure>& procedure, QObject* source,
@@ -530,53 +471,6 @@ bool Engine::callProcedure(const std::shared_ptr<const Procedure>& procedure, QO
         meansOperand = std::move(savedSlots->means);
         statementText = std::move(savedSlots->text);
     }
-    return true;
-}
-
-bool Engine::callInPlace(const BodyStep& step, CompiledStatement& s, bool named) {
-    const Procedure& proc = *s.procedure;
-    const std::size_t count = proc.parsed.size();
-    if (proc.malformed || !proc.distinctParameters || callDepth_ >= kMaxCallDepth) return false;
-    // The extraction an earlier call through the general path made, and the
-    // compiled arguments it keeps: the same text gives the same operands.
-    const ParticleExtraction* x = step.extraction;
-    if (count && !x) {
-        x = replayedExtraction(&s, proc.particles);
-        if (!x) return false;
-        if (x->compiled.size() != count) x->compiled.resize(count);
-        step.extraction = x;
-        step.namedArgument = namedArgumentOf(&s, *x);
-    }
-    // The arguments are made where the procedure reads them; anything that
-    // could run something is the general path's.
-    auto& locals = calleeFrame().locals;
-    locals.clear();
-    for (std::size_t k = 0; k < count; ++k) {
-        ExprPtr& compiled = x->compiled[k];
-        const QString& operand = x->values[static_cast<qsizetype>(k)];
-        if (!compiled && !operand.isEmpty()) compiled = compileExpression(*this, operand);
-        Value& value = locals.emplace_back(proc.parsed[k].id, Value()).second;
-        if (compiled && !evaluateQuietly(*this, *compiled, &value)) {
-            locals.clear();
-            return false;
-        }
-    }
-    // The を operand as the slots stand for the call.
-    const QString& namedOperand = x ? x->objectOperand : s.parsed.objectOperand;
-    const bool restoreNamed = named && !namedOperand.isEmpty();
-    if (restoreNamed && (!x || step.namedArgument < 0)) {
-        locals.clear();
-        return false;
-    }
-    Value namedValue =
-        restoreNamed ? locals[static_cast<std::size_t>(step.namedArgument)].second : Value();
-    // What the general path leaves: the slots stand for the extraction.
-    if (x) {
-        ++extractions_;
-        lastExtraction_ = x;
-        pending_.extraction = x;
-    }
-    enterProcedure(proc, nullptr, restoreNamed ? &namedValue : nullptr);
     return true;
 }
 
