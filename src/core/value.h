@@ -2,10 +2,17 @@
 // produces numbers, and writing a number as text (and reading it back in the
 // next step) is most of what a loop would cost. A value therefore carries its
 // number and writes its text only when someone asks for it.
+//
+// The text is made only when the value has one: a number that nobody has
+// read as text, and the empty value, hold no string at all, so that copying,
+// moving and dropping them (which a procedure call does for each argument)
+// touches no string.
 #pragma once
 
 #include <QString>
 #include <cstdint>
+#include <new>
+#include <utility>
 
 #include "core/textops.h"
 
@@ -13,57 +20,90 @@ namespace vel {
 
 class Value {
   public:
-    Value() = default;
-    explicit Value(QString text) : text_(std::move(text)), flags_(kText) {}
-    explicit Value(double number) : number_(number), flags_(kNumber) {}
+    Value() noexcept = default;
+    explicit Value(QString text) : flags_(kText) { new (&s_.text) QString(std::move(text)); }
+    explicit Value(double number) noexcept : number_(number), flags_(kNumber) {}
     // A number written in the text: both forms known, the text kept as written.
-    Value(QString text, double number)
-        : text_(std::move(text)), number_(number), flags_(kText | kNumber) {}
-    Value(const Value&) = default;
-    Value(Value&&) noexcept = default;
-    Value& operator=(Value&&) noexcept = default;
-    // Copy-constructed and moved in: both inline, where QString's copy
-    // assignment is a call into the library for every value read.
+    Value(QString text, double number) : number_(number), flags_(kText | kNumber) {
+        new (&s_.text) QString(std::move(text));
+    }
+    Value(const Value& other) : number_(other.number_), flags_(other.flags_) {
+        if (flags_ & kText) new (&s_.text) QString(other.s_.text);
+    }
+    Value(Value&& other) noexcept : number_(other.number_), flags_(other.flags_) {
+        if (flags_ & kText) new (&s_.text) QString(std::move(other.s_.text));
+    }
     Value& operator=(const Value& other) {
-        // A number not yet written as text has nothing to share.
-        if (other.flags_ == kNumber)
-            setNumber(other.number_);
-        else if (this != &other)
-            *this = Value(other);
+        if (this != &other) {
+            if (other.flags_ & kText) {
+                // Shared before ours is let go: the other may be part of it.
+                QString copy(other.s_.text);
+                dropText();
+                new (&s_.text) QString(std::move(copy));
+            } else {
+                dropText();
+            }
+            number_ = other.number_;
+            flags_ = other.flags_;
+        }
         return *this;
     }
-    ~Value() = default;
+    Value& operator=(Value&& other) noexcept {
+        if (this != &other) {
+            dropText();
+            if (other.flags_ & kText) new (&s_.text) QString(std::move(other.s_.text));
+            number_ = other.number_;
+            flags_ = other.flags_;
+        }
+        return *this;
+    }
+    ~Value() { dropText(); }
 
     // True when the number is known (computed, or read once from a constant).
     bool isNumber() const { return flags_ & kNumber; }
     // The text form: a number is written as the language writes numbers.
     const QString& text() const {
-        if (!(flags_ & kText)) {
-            text_ = formatNumber(number_);
-            flags_ |= kText;
-        }
-        return text_;
+        if (flags_ & kText) return s_.text;
+        return writeText();
     }
     // The text, to be changed in place; the value is a text from now on.
     QString& editText() {
-        text();
+        if (!(flags_ & kText)) writeText();
         flags_ = kText;
-        return text_;
+        return s_.text;
     }
     // The value becomes this number; its text is written when asked for.
     void setNumber(double number) {
-        text_.clear();
+        dropText();
         number_ = number;
         flags_ = kNumber;
     }
     // The number the value reads as (a text that is no number reads as 0).
-    double number() const { return (flags_ & kNumber) ? number_ : toNumber(text_); }
+    double number() const {
+        if (flags_ & kNumber) return number_;
+        return (flags_ & kText) ? toNumber(s_.text) : 0;
+    }
 
   private:
     enum : std::uint8_t { kText = 1, kNumber = 2 };
-    mutable QString text_;
+    // The text of a value that has none yet: the number written, or nothing.
+    const QString& writeText() const {
+        new (&s_.text) QString(flags_ & kNumber ? formatNumber(number_) : QString());
+        flags_ |= kText;
+        return s_.text;
+    }
+    void dropText() {
+        if (flags_ & kText) s_.text.~QString();
+    }
+    // Holds a string exactly while kText is set.
+    union Storage {
+        Storage() noexcept {}
+        ~Storage() {}
+        QString text;
+    };
+    mutable Storage s_;
     double number_ = 0;
-    mutable std::uint8_t flags_ = kText;
+    mutable std::uint8_t flags_ = 0;
 };
 
 }  // namespace vel
