@@ -252,16 +252,24 @@ Flow Engine::runBody(const ProcedureBody& body) {
     const BodyStep* const steps = body.steps.data();
     // What a statement's scope does after a statement that read no slot and
     // ran nothing: the check that follows every statement, with the slots
-    // standing for it.
+    // standing for it. True when there is one, which may have run anything.
     auto afterStep = [this](CompiledStatement& s) {
-        if (!afterStatement_) return;
+        if (!afterStatement_) return false;
         const PendingOperands before = std::exchange(pending_, {&s.parsed, nullptr});
         afterStatement_(*this);
         pending_ = before;
+        return true;
     };
+    // False while nothing has run since a stop and a change of what the
+    // steps were resolved against were last looked for: a step that only
+    // computes and assigns can do neither.
+    bool ran = true;
     for (int k = 0;;) {
-        if (stopRequested) return {FlowKind::Stop};
-        if (resolutionStamp() != body.stamp) return leaveBody(body, k);
+        if (ran) {
+            if (stopRequested) return {FlowKind::Stop};
+            if (resolutionStamp() != body.stamp) return leaveBody(body, k);
+            ran = false;
+        }
         const BodyStep& step = steps[k];
         lineIndexProc = step.line;
         if (step.kind >= Kind::Jump) {
@@ -271,6 +279,7 @@ Flow Engine::runBody(const ProcedureBody& body) {
             }
             if (step.kind == Kind::End) return {};
             // A line the line walker runs: its flow decides where the walk goes on.
+            ran = true;
             const Flow f = runProgramLine(step.line);
             switch (f.kind) {
                 case FlowKind::Next:
@@ -299,6 +308,7 @@ Flow Engine::runBody(const ProcedureBody& body) {
                     // Without the object layer there is no such object.
                     if (objects_ != &noObjects_ && objects_->hasDefaultObject()) {
                         // A property of the object "ついて" names may take it.
+                        ran = true;
                         runStatement(s);
                         ++k;
                         continue;
@@ -311,8 +321,9 @@ Flow Engine::runBody(const ProcedureBody& body) {
                     GlobalSlot* global = local ? nullptr : &globalSlot(id);
                     if (evaluateQuietly(*this, *s.value, local ? local : &global->value)) {
                         if (global) global->version = ++nextVersion_;
-                        afterStep(s);
+                        ran = afterStep(s);
                     } else {
+                        ran = true;
                         StatementScope scope(*this, s);
                         assignVariable(s.targetId, evaluate(*this, *s.value));
                     }
@@ -321,7 +332,7 @@ Flow Engine::runBody(const ProcedureBody& body) {
                 }
                 case Kind::Locals:
                     for (const int id : step.ids) declareLocal(id);
-                    afterStep(s);
+                    ran = afterStep(s);
                     ++k;
                     continue;
                 case Kind::Leave:
@@ -331,6 +342,7 @@ Flow Engine::runBody(const ProcedureBody& body) {
                     // Near the end of the stack a call takes the general
                     // path, which goes deeper in its own way; at the end
                     // the run stops.
+                    ran = true;
                     const bool roomy = !stackExhausted(kInPlaceStackReserve);
                     if (!roomy && stackExhausted()) {
                         reportTooDeep(s.text.left(80));
@@ -356,8 +368,9 @@ Flow Engine::runBody(const ProcedureBody& body) {
                     bool held;
                     if (f.groups.empty() && conditionInPlace(*this, *f.whole, &held)) {
                         // Compared where the values stand: nothing ran.
-                        if (!step.clause) afterStep(s);
+                        if (!step.clause) ran = afterStep(s);
                     } else if (step.clause) {
+                        ran = true;
                         // A «他でもし» line: its condition is read with the
                         // slots standing for it; no statement runs.
                         const PendingOperands before =
@@ -365,6 +378,7 @@ Flow Engine::runBody(const ProcedureBody& body) {
                         held = ifConditionHolds(f);
                         pending_ = before;
                     } else {
+                        ran = true;
                         StatementScope scope(*this, s);
                         held = ifConditionHolds(f);
                     }
@@ -381,6 +395,7 @@ Flow Engine::runBody(const ProcedureBody& body) {
             }
         } catch (const std::bad_alloc&) {
             // As a statement would: reported and skipped, and the run goes on.
+            ran = true;
             reportError(QStringLiteral("メモリが足りません。\\n%1"), kStyleError, s.text.left(80));
             ++k;
             continue;
