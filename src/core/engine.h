@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -73,9 +74,10 @@ class ObjectLayer {
         (void)quiet;
         return kNotFound;
     }
-    // True while "ついて" has named a default object: property phrases without
-    // "の" then address it.
-    virtual bool hasDefaultObject() { return false; }
+    // The object "ついて" named: property phrases without "の" then address
+    // it. Kept here, where asking costs no call: every assignment asks.
+    QPointer<QObject> defaultObject;
+    bool hasDefaultObject() const { return !defaultObject.isNull(); }
     // True when «object の property» names a property that can be set.
     virtual bool isSettableProperty(const QString& name) {
         (void)name;

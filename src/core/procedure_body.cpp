@@ -305,8 +305,7 @@ Flow Engine::runBody(const ProcedureBody& body) {
         try {
             switch (step.kind) {
                 case Kind::Assign: {
-                    // Without the object layer there is no such object.
-                    if (objects_ != &noObjects_ && objects_->hasDefaultObject()) {
+                    if (objects_->hasDefaultObject()) {
                         // A property of the object "ついて" names may take it.
                         ran = true;
                         runStatement(s);

@@ -199,7 +199,6 @@ class ObjectModel : public QObject, public ObjectLayer {
     void resetObjects() override;
     QString readProperty(const QString& text, bool quiet) override;
     bool isSettableProperty(const QString& name) override;
-    bool hasDefaultObject() override { return !defaultObject.isNull(); }
     int savePicture(const QString& name, const QString& path) override;
     void writeProperty(const QString& name, const QString& rawValue) override;
     bool objectExists(const QString& name) override;
@@ -255,7 +254,7 @@ class ObjectModel : public QObject, public ObjectLayer {
 
     // ---- state shared with drawing, events and statements
     QPointer<VELWindow> mainWindow, currentWin;
-    QPointer<QObject> drawTarget, defaultObject, turtleImage;
+    QPointer<QObject> drawTarget, turtleImage;
     QString currentObjectName;
     int windowCount = 1;
     std::array<int, 13> kindCounters{};

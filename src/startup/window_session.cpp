@@ -30,7 +30,6 @@ class DeferredObjects : public ObjectLayer {
         ObjectLayer* real = load_();
         return real ? real->readProperty(text, quiet) : kNotFound;
     }
-    bool hasDefaultObject() override { return false; }
     bool isSettableProperty(const QString& name) override {
         if (!name.contains(u'の')) return false;
         ObjectLayer* real = load_();
