@@ -237,12 +237,6 @@ std::shared_ptr<ProcedureBody> Engine::compileBody(const Procedure& proc) {
     }
     Value namedValue =
         restoreNamed ? locals[static_cast<std::size_t>(step.namedArgument)].second : Value();
-    // What the general path leaves: the slots stand for the extraction.
-    if (x) {
-        ++extractions_;
-        lastExtraction_ = x;
-        pending_.extraction = x;
-    }
     enterProcedure(proc, nullptr, restoreNamed ? &namedValue : nullptr);
     return true;
 }
@@ -250,12 +244,13 @@ std::shared_ptr<ProcedureBody> Engine::compileBody(const Procedure& proc) {
 Flow Engine::runBody(const ProcedureBody& body) {
     // The last step is the end of the body.
     const BodyStep* const steps = body.steps.data();
-    // What a statement's scope does after a statement that read no slot and
-    // ran nothing: the check that follows every statement, with the slots
-    // standing for it. True when there is one, which may have run anything.
-    auto afterStep = [this](CompiledStatement& s) {
+    // What a statement's scope does after a statement that read no slot: the
+    // check that follows every statement, with the slots standing for it (and
+    // for the particle extraction it made). True when there is one, which may
+    // have run anything.
+    auto afterStep = [this](CompiledStatement& s, const ParticleExtraction* x = nullptr) {
         if (!afterStatement_) return false;
-        const PendingOperands before = std::exchange(pending_, {&s.parsed, nullptr});
+        const PendingOperands before = std::exchange(pending_, {&s.parsed, x});
         afterStatement_(*this);
         pending_ = before;
         return true;
@@ -347,7 +342,6 @@ Flow Engine::runBody(const ProcedureBody& body) {
                         reportTooDeep(s.text.left(80));
                         return {FlowKind::Stop};
                     }
-                    StatementScope scope(*this, s);
                     const bool whole = s.target == CompiledStatement::Target::WholeProcedure;
                     if (whole)
                         lastResult.clear();
@@ -357,8 +351,16 @@ Flow Engine::runBody(const ProcedureBody& body) {
                         // is a call into the library.
                         lastResult = QString(s.beforeWo);
                     const bool named = !whole || s.namedByVerb;
-                    if (!roomy || !callInPlace(step, s, named))
-                        callProcedure(s.procedure, nullptr, named);
+                    // A call in place reads no operand slot, and each
+                    // statement of the procedure sets its own: it needs
+                    // no statement scope, only the check after it.
+                    if (roomy && callInPlace(step, s, named)) {
+                        afterStep(s, step.extraction);
+                        ++k;
+                        continue;
+                    }
+                    StatementScope scope(*this, s);
+                    callProcedure(s.procedure, nullptr, named);
                     ++k;
                     continue;
                 }
