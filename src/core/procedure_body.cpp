@@ -197,10 +197,10 @@ std::shared_ptr<ProcedureBody> Engine::compileBody(const Procedure& proc) {
     return body;
 }
 
-// Inline: the step loop's only call of it, which then needs no native frame
-// of its own.
-[[gnu::always_inline]] inline bool Engine::callInPlace(const BodyStep& step, CompiledStatement& s,
-                                                       bool named) {
+// Out of line: its locals (the named value, the caller's saved state) would
+// otherwise enlarge the step loop's frame on every path, and a recursion
+// through lines the line walker runs needs that stack.
+[[gnu::noinline]] bool Engine::callInPlace(const BodyStep& step, CompiledStatement& s, bool named) {
     const Procedure& proc = *s.procedure;
     const std::size_t count = proc.parsed.size();
     if (proc.malformed || !proc.distinctParameters || callDepth_ >= kMaxCallDepth) return false;

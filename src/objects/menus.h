@@ -25,7 +25,7 @@ class QWidget;
 namespace vel {
 
 class Engine;
-class HandlerTables;
+struct HandlerTables;
 class ObjectModel;
 class VELWindow;
 
