@@ -16,6 +16,7 @@
 #include <memory>
 #include <random>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/array_index.h"
@@ -308,9 +309,7 @@ class Engine {
     int variableId(const QString& name) const;
     // Inline: every read of a variable asks, and a procedure's own come first.
     const Value* findVariable(int id) const {
-        if (frameDepth_ > 0)
-            for (const auto& [local, value] : frames_[frameDepth_ - 1].locals)
-                if (local == id) return &value;
+        if (const Value* local = findLocal(id)) return local;
         if (id >= 0 && id < static_cast<int>(globals_.size()) && globals_[id].exists())
             return &globals_[id].value;
         return nullptr;
@@ -322,16 +321,11 @@ class Engine {
         if (x.plainVariable >= 0) return findVariable(x.plainVariable);
         return x.kind == Expr::Text ? &x.constant : nullptr;
     }
-    // The locals of the running procedure are searched here rather than
-    // through findLocal: an assignment is among the most frequent things a
-    // script does.
     void assignVariable(int id, Value&& value) {
-        if (frameDepth_ > 0)
-            for (auto& [local, v] : frames_[frameDepth_ - 1].locals)
-                if (local == id) {
-                    v = std::move(value);
-                    return;
-                }
+        if (Value* local = findLocal(id)) {
+            *local = std::move(value);
+            return;
+        }
         assignGlobal(id, std::move(value));
     }
     void assignGlobal(int id, Value&& value) {
@@ -553,9 +547,11 @@ class Engine {
     bool callProcedure(const std::shared_ptr<const Procedure>& proc, QObject* source, bool named);
     // A call from a procedure's compiled step whose arguments can be read
     // where they stand (see callProcedure); false, with nothing run, when
-    // it needs the general path. The caller leaves calls within
-    // kInPlaceStackReserve of the stack's end to the general path.
-    static constexpr std::size_t kInPlaceStackReserve = 256 * 1024;
+    // it needs the general path.
+    // Calls stop this far before the stack's end, a little before statements
+    // do, so that a runaway recursion is reported as one; a call in place
+    // leaves that last stretch to the general path, which reports it.
+    static constexpr std::size_t kCallStackReserve = 256 * 1024;
     bool callInPlace(const BodyStep& step, CompiledStatement& s, bool named);
     // The part of a call after its arguments are in the frame it is to run
     // in (calleeFrame): the variable of the procedure's name holds
@@ -625,12 +621,14 @@ class Engine {
     QString readElementOf(int id, const QString& indexText, const QString& name);
     std::vector<Frame> frames_;
     int frameDepth_ = 0;
-    Value* findLocal(int id) {
+    // The running procedure's own variable of this id; nullptr when it has none.
+    const Value* findLocal(int id) const {
         if (frameDepth_ > 0)
-            for (auto& [local, value] : frames_[frameDepth_ - 1].locals)
+            for (const auto& [local, value] : frames_[frameDepth_ - 1].locals)
                 if (local == id) return &value;
         return nullptr;
     }
+    Value* findLocal(int id) { return const_cast<Value*>(std::as_const(*this).findLocal(id)); }
 
     // The program's shape (line kinds, block ends, labels) and its compiled
     // lines; both are rebuilt when the program lines change.

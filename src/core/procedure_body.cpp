@@ -337,7 +337,7 @@ Flow Engine::runBody(const ProcedureBody& body) {
                     // path, which goes deeper in its own way; at the end
                     // the run stops.
                     ran = true;
-                    const bool roomy = !stackExhausted(kInPlaceStackReserve);
+                    const bool roomy = !stackExhausted(kCallStackReserve);
                     if (!roomy && stackExhausted()) {
                         reportTooDeep(s.text.left(80));
                         return {FlowKind::Stop};

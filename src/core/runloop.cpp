@@ -369,9 +369,7 @@ bool Engine::callProcedure(const std::shared_ptr<const Procedure>& procedure, QO
                            bool named) {
     const Procedure& proc = *procedure;
     // A runaway recursion ends with a report instead of exhausting the stack.
-    // Calls stop a little before statements do, so that a runaway recursion
-    // is reported as one.
-    if (callDepth_ >= kMaxCallDepth || stackExhausted(256 * 1024)) {
+    if (callDepth_ >= kMaxCallDepth || stackExhausted(kCallStackReserve)) {
         reportError(QStringLiteral("手順の呼び出しが深すぎます。\\n%1"), kStyleError, proc.name);
         stopRequested = true;
         return true;

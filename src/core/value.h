@@ -35,14 +35,8 @@ class Value {
     }
     Value& operator=(const Value& other) {
         if (this != &other) {
-            if (other.flags_ & kText) {
-                // Shared before ours is let go: the other may be part of it.
-                QString copy(other.s_.text);
-                dropText();
-                new (&s_.text) QString(std::move(copy));
-            } else {
-                dropText();
-            }
+            dropText();
+            if (other.flags_ & kText) new (&s_.text) QString(other.s_.text);
             number_ = other.number_;
             flags_ = other.flags_;
         }
