@@ -337,7 +337,7 @@ class Engine {
     void declareLocal(const QString& name);
     void declareLocal(int id) {
         if (frameDepth_ > 0 && !findLocal(id))
-            frames_[static_cast<std::size_t>(frameDepth_ - 1)].locals.emplace_back(id, Value());
+            frames_[static_cast<std::size_t>(frameDepth_ - 1)].add(id);
     }
 
     // ---- errors and security
@@ -589,6 +589,21 @@ class Engine {
     // Variables: ids by folded name; globals by id; a frame of locals per call.
     struct Frame {
         std::vector<std::pair<int, Value>> locals;
+        // A bit (the id modulo 64) for each local it has held since it was
+        // last emptied: a variable whose bit is clear is none of its locals,
+        // which most reads of a global learn without a search.
+        std::uint64_t held = 0;
+        static std::uint64_t bit(int id) {
+            return std::uint64_t{1} << (static_cast<unsigned>(id) & 63u);
+        }
+        Value& add(int id, Value value = Value()) {
+            held |= bit(id);
+            return locals.emplace_back(id, std::move(value)).second;
+        }
+        void clear() {
+            locals.clear();
+            held = 0;
+        }
     };
     // The frame the next call runs in, empty. Arguments are evaluated in the
     // caller's frame, below it, and can be made in place.
@@ -623,9 +638,12 @@ class Engine {
     int frameDepth_ = 0;
     // The running procedure's own variable of this id; nullptr when it has none.
     const Value* findLocal(int id) const {
-        if (frameDepth_ > 0)
-            for (const auto& [local, value] : frames_[frameDepth_ - 1].locals)
-                if (local == id) return &value;
+        if (frameDepth_ > 0) {
+            const Frame& frame = frames_[static_cast<std::size_t>(frameDepth_ - 1)];
+            if (frame.held & Frame::bit(id))
+                for (const auto& [local, value] : frame.locals)
+                    if (local == id) return &value;
+        }
         return nullptr;
     }
     Value* findLocal(int id) { return const_cast<Value*>(std::as_const(*this).findLocal(id)); }

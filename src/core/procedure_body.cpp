@@ -216,15 +216,15 @@ std::shared_ptr<ProcedureBody> Engine::compileBody(const Procedure& proc) {
     }
     // The arguments are made where the procedure reads them; anything that
     // could run something is the general path's.
-    auto& locals = calleeFrame().locals;
-    locals.clear();
+    Frame& frame = calleeFrame();
+    frame.clear();
     for (std::size_t k = 0; k < count; ++k) {
         ExprPtr& compiled = x->compiled[k];
         const QString& operand = x->values[static_cast<qsizetype>(k)];
         if (!compiled && !operand.isEmpty()) compiled = compileExpression(*this, operand);
-        Value& value = locals.emplace_back(proc.parsed[k].id, Value()).second;
+        Value& value = frame.add(proc.parsed[k].id);
         if (compiled && !evaluateQuietly(*this, *compiled, &value)) {
-            locals.clear();
+            frame.clear();
             return false;
         }
     }
@@ -232,11 +232,11 @@ std::shared_ptr<ProcedureBody> Engine::compileBody(const Procedure& proc) {
     const QString& namedOperand = x ? x->objectOperand : s.parsed.objectOperand;
     const bool restoreNamed = named && !namedOperand.isEmpty();
     if (restoreNamed && (!x || step.namedArgument < 0)) {
-        locals.clear();
+        frame.clear();
         return false;
     }
     Value namedValue =
-        restoreNamed ? locals[static_cast<std::size_t>(step.namedArgument)].second : Value();
+        restoreNamed ? frame.locals[static_cast<std::size_t>(step.namedArgument)].second : Value();
     enterProcedure(proc, nullptr, restoreNamed ? &namedValue : nullptr);
     return true;
 }

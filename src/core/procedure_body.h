@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "core/engine.h"
@@ -83,7 +82,10 @@ int namedArgumentOf(CompiledStatement* s, const ParticleExtraction& x);
     // global does, moved aside and given back afterwards, whatever locals of
     // that name the caller has or the procedure declares.
     const int namedId = proc.nameId;
-    std::optional<Value> rememberedNamed;
+    // The global's value and version while it is aside; version 0: it did
+    // not exist, and does not afterwards.
+    Value remembered;
+    std::uint64_t rememberedVersion = 0;
     bool namedGlobal = false;
     if (namedValue) {
         Value* parameter = nullptr;
@@ -95,7 +97,8 @@ int namedArgumentOf(CompiledStatement* s, const ParticleExtraction& x);
         } else {
             namedGlobal = true;
             GlobalSlot& slot = globalSlot(namedId);
-            if (slot.exists()) rememberedNamed.emplace(std::move(slot.value));
+            rememberedVersion = slot.version;
+            remembered = std::move(slot.value);
             slot.value = std::move(*namedValue);
             slot.version = ++nextVersion_;
         }
@@ -118,14 +121,14 @@ int namedArgumentOf(CompiledStatement* s, const ParticleExtraction& x);
 
     if (!stopRequested) lineIndexProc = savedCell;
     if (namedGlobal) {
-        if (!rememberedNamed)
-            deleteVariable(namedId);
-        else
-            assignGlobal(namedId, std::move(*rememberedNamed));
+        // The slot again: the globals may have grown meanwhile.
+        GlobalSlot& slot = globals_[static_cast<std::size_t>(namedId)];
+        slot.value = std::move(remembered);
+        slot.version = rememberedVersion ? ++nextVersion_ : 0;
     }
     --callDepth_;
     --frameDepth_;
-    frames_[frameDepth_].locals.clear();
+    frames_[static_cast<std::size_t>(frameDepth_)].clear();
     eventObject = savedEvent;
     currentObject = savedCurrent;
     pending_ = savedPending;

@@ -459,8 +459,8 @@ bool Engine::callProcedure(const std::shared_ptr<const Procedure>& procedure, QO
                                    std::move(statementText)});
     // Only now: evaluating the arguments may have run other calls in it.
     Frame& frame = calleeFrame();
-    frame.locals.clear();
-    for (auto& argument : arguments) frame.locals.push_back(std::move(argument));
+    frame.clear();
+    for (auto& [id, value] : arguments) frame.add(id, std::move(value));
     enterProcedure(proc, source, restoreNamed ? &namedValue : nullptr);
     if (savedSlots) {
         verb = std::move(savedSlots->verb);
