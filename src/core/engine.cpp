@@ -94,6 +94,7 @@ void Engine::resetRunState() {
     arrayIndexes_.clear();
     frames_.clear();
     frameDepth_ = 0;
+    deferredFrom_ = -1;
     tableNameStore_.clear();
     expressionCache_.clear();
     textCache_.clear();

@@ -552,12 +552,28 @@ class Engine {
     // do, so that a runaway recursion is reported as one; a call in place
     // leaves that last stretch to the general path, which reports it.
     static constexpr std::size_t kCallStackReserve = 256 * 1024;
-    bool callInPlace(const BodyStep& step, CompiledStatement& s, bool named);
+    bool callInPlace(const BodyStep& step, CompiledStatement& s, bool named,
+                     const ProcedureBody& caller);
     // The part of a call after its arguments are in the frame it is to run
     // in (calleeFrame): the variable of the procedure's name holds
     // `namedValue` (when given) while it runs, and the caller's state is its
     // own again after.
-    void enterProcedure(const Procedure& proc, QObject* source, Value* namedValue);
+    void enterProcedure(const Procedure& proc, QObject* source, Value* namedValue,
+                        int deferredArgument = -1);
+    // A recursion whose body never reads its own name need not set that
+    // variable at every call. A call in place of such a body may defer it
+    // (while its body writes no parameter, the named one keeps the value
+    // the variable is to hold). The deferred calls are the innermost ones,
+    // from frame deferredFrom_ to the running one, all of one procedure.
+    // Before anything runs that could read the variable (a line, a
+    // statement, a hook, another procedure, a report), each of them sets
+    // it, outermost first, as it would have on entering; -1: none deferred.
+    int deferredFrom_ = -1;
+    int deferredName_ = -1;  // the variable they defer
+    void showDeferred() {
+        if (deferredFrom_ >= 0) showAllDeferred();
+    }
+    void showAllDeferred();
     // Particle operands of the running compiled statement, kept from its first
     // run: they depend on its text alone.
     CompiledStatement* current_ = nullptr;
@@ -600,10 +616,23 @@ class Engine {
             held |= bit(id);
             return locals.emplace_back(id, std::move(value)).second;
         }
-        void clear() {
+        [[gnu::always_inline]] void clear() {
             locals.clear();
             held = 0;
+            deferredArgument = -1;
+            if (namedShown) dropNamed();
         }
+        void dropNamed() {
+            named = Value();
+            namedShown = false;
+        }
+        // A call that deferred the variable of its procedure's name: the
+        // parameter that holds its value; -1 for any other.
+        int deferredArgument = -1;
+        // Set since: the variable's value and version before (0: it did not exist).
+        bool namedShown = false;
+        Value named;
+        std::uint64_t namedVersion = 0;
     };
     // The frame the next call runs in, empty. Arguments are evaluated in the
     // caller's frame, below it, and can be made in place.

@@ -543,4 +543,13 @@ bool evaluateQuietly(Engine& e, const Expr& x, Value* out) {
     return stepsQuietly(e, x, out);
 }
 
+bool mentionsVariable(const Expr& x, int id) {
+    if (x.plainVariable == id || (x.kind == Expr::Name && x.ref.variableId == id)) return true;
+    for (const ExprPtr& part : x.inner)
+        if (part && mentionsVariable(*part, id)) return true;
+    for (const ArithStep& step : x.steps)
+        if (step.operand && mentionsVariable(*step.operand, id)) return true;
+    return false;
+}
+
 }  // namespace vel

@@ -76,5 +76,7 @@ Value evaluate(Engine& e, const Expr& expr);
 // evaluated, for every other expression. Evaluating such an expression twice
 // gives the same value twice.
 bool evaluateQuietly(Engine& e, const Expr& x, Value* out);
+// True when evaluating the expression may read the variable `id`.
+bool mentionsVariable(const Expr& x, int id);
 
 }  // namespace vel

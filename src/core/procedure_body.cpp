@@ -190,6 +190,35 @@ std::shared_ptr<ProcedureBody> Engine::compileBody(const Procedure& proc) {
         steps.push_back(std::move(step));
     }
     body->stepOfLine.back() = static_cast<int>(steps.size());
+    body->nameId = proc.nameId;
+    body->defersName = true;
+    const int name = proc.nameId;
+    auto isParameter = [&proc](int id) {
+        for (const Parameter& p : proc.parsed)
+            if (p.id == id) return true;
+        return false;
+    };
+    auto reads = [name](const ExprPtr& x) { return x && mentionsVariable(*x, name); };
+    for (const BodyStep& step : steps) {
+        const CompiledStatement* s = step.statement;
+        bool touches = false;
+        switch (step.kind) {
+            case Kind::Assign:
+                touches = s->targetId == name || isParameter(s->targetId) || reads(s->value);
+                break;
+            case Kind::Locals:
+                for (const int id : step.ids) touches = touches || id == name;
+                break;
+            case Kind::Condition:
+                if (const ConditionForm* f = s->ifLine->whole.get())
+                    touches = reads(f->leftExpr) || reads(f->rightExpr) || reads(f->lowerExpr) ||
+                              reads(f->upperExpr);
+                break;
+            default:
+                break;
+        }
+        if (touches) body->defersName = false;
+    }
     BodyStep end;
     end.kind = Kind::End;
     end.line = last;
@@ -200,7 +229,8 @@ std::shared_ptr<ProcedureBody> Engine::compileBody(const Procedure& proc) {
 // Out of line: its locals (the named value, the caller's saved state) would
 // otherwise enlarge the step loop's frame on every path, and a recursion
 // through lines the line walker runs needs that stack.
-[[gnu::noinline]] bool Engine::callInPlace(const BodyStep& step, CompiledStatement& s, bool named) {
+[[gnu::noinline]] bool Engine::callInPlace(const BodyStep& step, CompiledStatement& s, bool named,
+                                           const ProcedureBody& caller) {
     const Procedure& proc = *s.procedure;
     const std::size_t count = proc.parsed.size();
     if (proc.malformed || !proc.distinctParameters || callDepth_ >= kMaxCallDepth) return false;
@@ -211,17 +241,28 @@ std::shared_ptr<ProcedureBody> Engine::compileBody(const Procedure& proc) {
         x = replayedExtraction(&s, proc.particles);
         if (!x) return false;
         if (x->compiled.size() != count) x->compiled.resize(count);
+        bool reads = false;
+        for (std::size_t k = 0; k < count; ++k) {
+            ExprPtr& compiled = x->compiled[k];
+            const QString& operand = x->values[static_cast<qsizetype>(k)];
+            if (!compiled && !operand.isEmpty()) compiled = compileExpression(*this, operand);
+            reads = reads || (compiled && mentionsVariable(*compiled, caller.nameId));
+        }
+        step.argumentsReadName = reads;
         step.extraction = x;
         step.namedArgument = namedArgumentOf(&s, *x);
     }
+    // The arguments are read in the caller's body: the calls deferred
+    // there must have set the variable first when they read it.
+    if (step.argumentsReadName) showDeferred();
     // The arguments are made where the procedure reads them; anything that
     // could run something is the general path's.
     Frame& frame = calleeFrame();
     frame.clear();
     for (std::size_t k = 0; k < count; ++k) {
-        ExprPtr& compiled = x->compiled[k];
-        const QString& operand = x->values[static_cast<qsizetype>(k)];
-        if (!compiled && !operand.isEmpty()) compiled = compileExpression(*this, operand);
+        // Every argument was compiled with the extraction (for this
+        // procedure's particles, of which the extraction has as many).
+        const ExprPtr& compiled = x->compiled[k];
         Value& value = frame.add(proc.parsed[k].id);
         if (compiled && !evaluateQuietly(*this, *compiled, &value)) {
             frame.clear();
@@ -235,9 +276,22 @@ std::shared_ptr<ProcedureBody> Engine::compileBody(const Procedure& proc) {
         frame.clear();
         return false;
     }
-    Value namedValue =
-        restoreNamed ? frame.locals[static_cast<std::size_t>(step.namedArgument)].second : Value();
-    enterProcedure(proc, nullptr, restoreNamed ? &namedValue : nullptr);
+    // Deferred only where no one can read it: the callee's body (current,
+    // and run in place) never reads it, no hook runs after its statements,
+    // and the calls deferred already are of the same procedure.
+    const ProcedureBody* body = proc.body.get();
+    const bool defer = restoreNamed && !proc.nameIsParameter && body &&
+                       body->stamp == resolutionStamp() && body->defersName && !afterStatement_ &&
+                       (deferredFrom_ < 0 || deferredName_ == proc.nameId);
+    if (defer) {
+        enterProcedure(proc, nullptr, nullptr, step.namedArgument);
+    } else {
+        showDeferred();
+        Value namedValue = restoreNamed
+                               ? frame.locals[static_cast<std::size_t>(step.namedArgument)].second
+                               : Value();
+        enterProcedure(proc, nullptr, restoreNamed ? &namedValue : nullptr);
+    }
     return true;
 }
 
@@ -250,6 +304,7 @@ Flow Engine::runBody(const ProcedureBody& body) {
     // have run anything.
     auto afterStep = [this](CompiledStatement& s, const ParticleExtraction* x = nullptr) {
         if (!afterStatement_) return false;
+        showDeferred();
         const PendingOperands before = std::exchange(pending_, {&s.parsed, x});
         afterStatement_(*this);
         pending_ = before;
@@ -275,6 +330,7 @@ Flow Engine::runBody(const ProcedureBody& body) {
             if (step.kind == Kind::End) return {};
             // A line the line walker runs: its flow decides where the walk goes on.
             ran = true;
+            showDeferred();
             const Flow f = runProgramLine(step.line);
             switch (f.kind) {
                 case FlowKind::Next:
@@ -303,6 +359,7 @@ Flow Engine::runBody(const ProcedureBody& body) {
                     if (objects_->hasDefaultObject()) {
                         // A property of the object "ついて" names may take it.
                         ran = true;
+                        showDeferred();
                         runStatement(s);
                         ++k;
                         continue;
@@ -318,6 +375,7 @@ Flow Engine::runBody(const ProcedureBody& body) {
                         ran = afterStep(s);
                     } else {
                         ran = true;
+                        showDeferred();
                         StatementScope scope(*this, s);
                         assignVariable(s.targetId, evaluate(*this, *s.value));
                     }
@@ -339,6 +397,7 @@ Flow Engine::runBody(const ProcedureBody& body) {
                     ran = true;
                     const bool roomy = !stackExhausted(kCallStackReserve);
                     if (!roomy && stackExhausted()) {
+                        showDeferred();
                         reportTooDeep(s.text.left(80));
                         return {FlowKind::Stop};
                     }
@@ -354,11 +413,12 @@ Flow Engine::runBody(const ProcedureBody& body) {
                     // A call in place reads no operand slot, and each
                     // statement of the procedure sets its own: it needs
                     // no statement scope, only the check after it.
-                    if (roomy && callInPlace(step, s, named)) {
+                    if (roomy && callInPlace(step, s, named, body)) {
                         afterStep(s, step.extraction);
                         ++k;
                         continue;
                     }
+                    showDeferred();
                     StatementScope scope(*this, s);
                     callProcedure(s.procedure, nullptr, named);
                     ++k;
@@ -372,6 +432,7 @@ Flow Engine::runBody(const ProcedureBody& body) {
                         if (!step.clause) ran = afterStep(s);
                     } else if (step.clause) {
                         ran = true;
+                        showDeferred();
                         // A «他でもし» line: its condition is read with the
                         // slots standing for it; no statement runs.
                         const PendingOperands before =
@@ -380,6 +441,7 @@ Flow Engine::runBody(const ProcedureBody& body) {
                         pending_ = before;
                     } else {
                         ran = true;
+                        showDeferred();
                         StatementScope scope(*this, s);
                         held = ifConditionHolds(f);
                     }
@@ -397,6 +459,7 @@ Flow Engine::runBody(const ProcedureBody& body) {
         } catch (const std::bad_alloc&) {
             // As a statement would: reported and skipped, and the run goes on.
             ran = true;
+            showDeferred();
             reportError(QStringLiteral("メモリが足りません。\\n%1"), kStyleError, s.text.left(80));
             ++k;
             continue;
@@ -408,6 +471,7 @@ Flow Engine::runBody(const ProcedureBody& body) {
 Flow Engine::leaveBody(const ProcedureBody& body, int k) {
     // Where step k stands, the line walker takes over: inside the "もし"
     // blocks around it, innermost first, and then at the top of the body.
+    showDeferred();
     const BodyStep& step = body.steps[static_cast<std::size_t>(k)];
     if (step.block < 0) return walkProcedureFrom(step.line);
     const BodyStep* opener = &body.steps[static_cast<std::size_t>(step.block)];
@@ -430,6 +494,21 @@ Flow Engine::leaveBody(const ProcedureBody& body, int k) {
         default:
             return walkProcedureFrom((f.line >= 0 ? f.line : opener->line) + 1);
     }
+}
+
+void Engine::showAllDeferred() {
+    // Outermost first, so that each call puts aside what the one outside it set.
+    for (int depth = deferredFrom_; depth < frameDepth_; ++depth) {
+        Frame& frame = frames_[static_cast<std::size_t>(depth)];
+        if (frame.deferredArgument < 0 || frame.namedShown) continue;
+        GlobalSlot& slot = globalSlot(deferredName_);
+        frame.namedVersion = slot.version;
+        frame.named = std::move(slot.value);
+        frame.namedShown = true;
+        slot.value = frame.locals[static_cast<std::size_t>(frame.deferredArgument)].second;
+        slot.version = ++nextVersion_;
+    }
+    deferredFrom_ = -1;
 }
 
 }  // namespace vel

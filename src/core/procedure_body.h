@@ -47,6 +47,9 @@ struct BodyStep {
     mutable const ParticleExtraction* extraction = nullptr;
     // The argument whose operand is the を operand's text, in that extraction.
     mutable int namedArgument = -1;
+    // Call: whether the arguments read the variable of the name of the
+    // procedure whose body this is; known with the extraction.
+    mutable bool argumentsReadName = true;
 };
 
 struct ProcedureBody {
@@ -58,6 +61,12 @@ struct ProcedureBody {
     int firstLine = 0;
     // The resolution it was compiled against (Engine::resolutionStamp).
     int stamp = -1;
+    // The variable of the procedure's name. A call of the procedure may
+    // defer setting it (see Engine::deferredFrom_) when no step the body
+    // runs in place (an assignment, a comparison, a local declaration) can
+    // read or write it, and none assigns to a parameter.
+    int nameId = -1;
+    bool defersName = false;
     // The lines the steps point into, kept while the body lives.
     std::vector<std::shared_ptr<CompiledLine>> lines;
 };
@@ -76,21 +85,29 @@ int namedArgumentOf(CompiledStatement* s, const ParticleExtraction& x);
 // Inline in both call paths (the general one and the compiled steps'): a
 // script call then costs one native frame less.
 [[gnu::always_inline]] inline void Engine::enterProcedure(const Procedure& proc, QObject* source,
-                                                          Value* namedValue) {
+                                                          Value* namedValue, int deferredArgument) {
     // The variable of the procedure's name holds the を operand's value while
     // it runs: a parameter of that name takes it for the call; otherwise the
     // global does, moved aside and given back afterwards, whatever locals of
-    // that name the caller has or the procedure declares.
+    // that name the caller has or the procedure declares. A call in place
+    // may defer setting the global (see deferredFrom_).
     const int namedId = proc.nameId;
+    const int depth = frameDepth_;
     // The global's value and version while it is aside; version 0: it did
     // not exist, and does not afterwards.
     Value remembered;
     std::uint64_t rememberedVersion = 0;
     bool namedGlobal = false;
-    if (namedValue) {
+    if (deferredArgument >= 0) {
+        frames_[static_cast<std::size_t>(depth)].deferredArgument = deferredArgument;
+        if (deferredFrom_ < 0) {
+            deferredFrom_ = depth;
+            deferredName_ = namedId;
+        }
+    } else if (namedValue) {
         Value* parameter = nullptr;
         if (proc.nameIsParameter)
-            for (auto& [id, value] : frames_[static_cast<std::size_t>(frameDepth_)].locals)
+            for (auto& [id, value] : frames_[static_cast<std::size_t>(depth)].locals)
                 if (id == namedId) parameter = &value;
         if (parameter) {
             *parameter = std::move(*namedValue);
@@ -125,6 +142,16 @@ int namedArgumentOf(CompiledStatement* s, const ParticleExtraction& x);
         GlobalSlot& slot = globals_[static_cast<std::size_t>(namedId)];
         slot.value = std::move(remembered);
         slot.version = rememberedVersion ? ++nextVersion_ : 0;
+    } else if (deferredArgument >= 0) {
+        Frame& frame = frames_[static_cast<std::size_t>(depth)];
+        if (frame.namedShown) {
+            GlobalSlot& slot = globals_[static_cast<std::size_t>(namedId)];
+            slot.value = std::move(frame.named);
+            slot.version = frame.namedVersion ? ++nextVersion_ : 0;
+        } else if (deferredFrom_ == depth) {
+            // Never set, so nothing to give back.
+            deferredFrom_ = -1;
+        }
     }
     --callDepth_;
     --frameDepth_;
