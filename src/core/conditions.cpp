@@ -243,6 +243,13 @@ ConditionPtr conditionFormOf(Engine& e, int mode, const QString& condition) {
             form->upperExpr = compileExpression(e, form->upper);
         } else if (!form->typeTest) {
             form->rightExpr = compileExpression(e, form->right);
+            const Expr& right = *form->rightExpr;
+            if (form->mode >= kGreater && form->mode <= kAtMost &&
+                form->leftExpr->plainVariable >= 0 && right.kind == Expr::Text &&
+                right.constant.isNumber()) {
+                form->orderedVariable = form->leftExpr->plainVariable;
+                form->orderedBound = right.constant.number();
+            }
         }
     }
     e.conditionForms.insert(key, form);

@@ -49,6 +49,11 @@ struct ConditionForm {
     QString left, right;   // for a type test `right` is the word
     QString lower, upper;  // ranges and alternatives
     ExprPtr leftExpr, rightExpr, lowerExpr, upperExpr;
+    // An ordering of a plain variable against a number written in the text
+    // («n＜2»), the test of most loops and recursions: the variable, and
+    // the number; -1 when the condition is anything else.
+    int orderedVariable = -1;
+    double orderedBound = 0;
 };
 using ConditionPtr = std::shared_ptr<const ConditionForm>;
 

@@ -18,6 +18,30 @@ namespace {
 
 using Kind = BodyStep::Kind;
 
+// «n＜2» where n holds a number: compared without a call. False, with
+// nothing read, for anything else (conditionInPlace then tries).
+inline bool orderedInPlace(const Engine& e, const ConditionForm& form, bool* held) {
+    if (form.orderedVariable < 0) return false;
+    const Value* v = e.findVariable(form.orderedVariable);
+    if (!v || !v->isNumber()) return false;
+    const double x = v->number(), y = form.orderedBound;
+    switch (form.mode) {
+        case kGreater:
+            *held = x > y;
+            break;
+        case kLess:
+            *held = x < y;
+            break;
+        case kAtLeast:
+            *held = x >= y;
+            break;
+        default:
+            *held = x <= y;
+            break;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::shared_ptr<ProcedureBody> Engine::compileBody(const Procedure& proc) {
@@ -427,7 +451,8 @@ Flow Engine::runBody(const ProcedureBody& body) {
                 case Kind::Condition: {
                     const CompiledIf& f = *s.ifLine;
                     bool held;
-                    if (f.groups.empty() && conditionInPlace(*this, *f.whole, &held)) {
+                    if (f.groups.empty() && (orderedInPlace(*this, *f.whole, &held) ||
+                                             conditionInPlace(*this, *f.whole, &held))) {
                         // Compared where the values stand: nothing ran.
                         if (!step.clause) ran = afterStep(s);
                     } else if (step.clause) {
