@@ -629,7 +629,8 @@ class Engine {
         // A call that deferred the variable of its procedure's name: the
         // parameter that holds its value; -1 for any other.
         int deferredArgument = -1;
-        // Set since: the variable's value and version before (0: it did not exist).
+        // Once such a call has set the variable: the value and version it
+        // had before (version 0: it did not exist).
         bool namedShown = false;
         Value named;
         std::uint64_t namedVersion = 0;
