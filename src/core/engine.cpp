@@ -94,6 +94,7 @@ void Engine::resetRunState() {
     arrayIndexes_.clear();
     frames_.clear();
     frameDepth_ = 0;
+    frameTop_ = nullptr;
     deferredFrom_ = -1;
     tableNameStore_.clear();
     expressionCache_.clear();

@@ -336,8 +336,7 @@ class Engine {
     // «ここだけの変数»: a variable of the running procedure's own.
     void declareLocal(const QString& name);
     void declareLocal(int id) {
-        if (frameDepth_ > 0 && !findLocal(id))
-            frames_[static_cast<std::size_t>(frameDepth_ - 1)].add(id);
+        if (frameTop_ && !findLocal(id)) frameTop_->add(id);
     }
 
     // ---- errors and security
@@ -638,8 +637,11 @@ class Engine {
     // The frame the next call runs in, empty. Arguments are evaluated in the
     // caller's frame, below it, and can be made in place.
     Frame& calleeFrame() {
-        if (static_cast<int>(frames_.size()) <= frameDepth_) frames_.emplace_back();
-        return frames_[frameDepth_];
+        if (static_cast<int>(frames_.size()) <= frameDepth_) {
+            frames_.emplace_back();
+            setFrameTop();
+        }
+        return frames_[static_cast<std::size_t>(frameDepth_)];
     }
     mutable QHash<QString, int> idsBySpelling_;
     mutable QHash<QString, int> idsByKey_;
@@ -666,14 +668,18 @@ class Engine {
     QString readElementOf(int id, const QString& indexText, const QString& name);
     std::vector<Frame> frames_;
     int frameDepth_ = 0;
+    // The running procedure's frame (frames_[frameDepth_ - 1]); nullptr
+    // outside procedures. Kept, since every read of a variable asks for it;
+    // set again whenever the depth changes or the frames move.
+    Frame* frameTop_ = nullptr;
+    void setFrameTop() {
+        frameTop_ = frameDepth_ > 0 ? &frames_[static_cast<std::size_t>(frameDepth_ - 1)] : nullptr;
+    }
     // The running procedure's own variable of this id; nullptr when it has none.
     const Value* findLocal(int id) const {
-        if (frameDepth_ > 0) {
-            const Frame& frame = frames_[static_cast<std::size_t>(frameDepth_ - 1)];
-            if (frame.held & Frame::bit(id))
-                for (const auto& [local, value] : frame.locals)
-                    if (local == id) return &value;
-        }
+        if (const Frame* frame = frameTop_; frame && (frame->held & Frame::bit(id)))
+            for (const auto& [local, value] : frame->locals)
+                if (local == id) return &value;
         return nullptr;
     }
     Value* findLocal(int id) { return const_cast<Value*>(std::as_const(*this).findLocal(id)); }

@@ -127,6 +127,7 @@ int namedArgumentOf(CompiledStatement* s, const ParticleExtraction& x);
     const int savedCell = lineIndexProc;
 
     ++frameDepth_;
+    setFrameTop();
     ++callDepth_;
     eventObject = source;
 
@@ -156,6 +157,7 @@ int namedArgumentOf(CompiledStatement* s, const ParticleExtraction& x);
     --callDepth_;
     --frameDepth_;
     frames_[static_cast<std::size_t>(frameDepth_)].clear();
+    setFrameTop();
     eventObject = savedEvent;
     currentObject = savedCurrent;
     pending_ = savedPending;
