@@ -96,6 +96,7 @@ void Engine::resetRunState() {
     frameDepth_ = 0;
     frameTop_ = nullptr;
     deferredFrom_ = -1;
+    pendingResult_ = nullptr;
     tableNameStore_.clear();
     expressionCache_.clear();
     textCache_.clear();

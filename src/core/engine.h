@@ -569,10 +569,20 @@ class Engine {
     // it, outermost first, as it would have on entering; -1: none deferred.
     int deferredFrom_ = -1;
     int deferredName_ = -1;  // the variable they defer
-    void showDeferred() {
-        if (deferredFrom_ >= 0) showAllDeferred();
+    void showDeferredNames();
+    // Likewise "それ", which a call sets to the を operand's text: a call in
+    // place leaves the text where its statement keeps it, and only what
+    // reads "それ" (none of the steps run in place) needs it copied.
+    const QString* pendingResult_ = nullptr;
+    // What the calls in place left unset: set before anything else runs,
+    // and when a call through the general path returns.
+    void settleDeferred() {
+        if (deferredFrom_ >= 0) showDeferredNames();
+        if (pendingResult_) {
+            lastResult = *pendingResult_;
+            pendingResult_ = nullptr;
+        }
     }
-    void showAllDeferred();
     // Particle operands of the running compiled statement, kept from its first
     // run: they depend on its text alone.
     CompiledStatement* current_ = nullptr;

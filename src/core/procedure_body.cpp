@@ -278,7 +278,7 @@ std::shared_ptr<ProcedureBody> Engine::compileBody(const Procedure& proc) {
     }
     // The arguments are read in the caller's body: the calls deferred
     // there must have set the variable first when they read it.
-    if (step.argumentsReadName) showDeferred();
+    if (step.argumentsReadName) settleDeferred();
     // The arguments are made where the procedure reads them; anything that
     // could run something is the general path's.
     Frame& frame = calleeFrame();
@@ -310,7 +310,7 @@ std::shared_ptr<ProcedureBody> Engine::compileBody(const Procedure& proc) {
     if (defer) {
         enterProcedure(proc, nullptr, nullptr, step.namedArgument);
     } else {
-        showDeferred();
+        settleDeferred();
         Value namedValue = restoreNamed
                                ? frame.locals[static_cast<std::size_t>(step.namedArgument)].second
                                : Value();
@@ -328,7 +328,7 @@ Flow Engine::runBody(const ProcedureBody& body) {
     // have run anything.
     auto afterStep = [this](CompiledStatement& s, const ParticleExtraction* x = nullptr) {
         if (!afterStatement_) return false;
-        showDeferred();
+        settleDeferred();
         const PendingOperands before = std::exchange(pending_, {&s.parsed, x});
         afterStatement_(*this);
         pending_ = before;
@@ -354,7 +354,7 @@ Flow Engine::runBody(const ProcedureBody& body) {
             if (step.kind == Kind::End) return {};
             // A line the line walker runs: its flow decides where the walk goes on.
             ran = true;
-            showDeferred();
+            settleDeferred();
             const Flow f = runProgramLine(step.line);
             switch (f.kind) {
                 case FlowKind::Next:
@@ -383,7 +383,7 @@ Flow Engine::runBody(const ProcedureBody& body) {
                     if (objects_->hasDefaultObject()) {
                         // A property of the object "ついて" names may take it.
                         ran = true;
-                        showDeferred();
+                        settleDeferred();
                         runStatement(s);
                         ++k;
                         continue;
@@ -399,7 +399,7 @@ Flow Engine::runBody(const ProcedureBody& body) {
                         ran = afterStep(s);
                     } else {
                         ran = true;
-                        showDeferred();
+                        settleDeferred();
                         StatementScope scope(*this, s);
                         assignVariable(s.targetId, evaluate(*this, *s.value));
                     }
@@ -421,18 +421,14 @@ Flow Engine::runBody(const ProcedureBody& body) {
                     ran = true;
                     const bool roomy = !stackExhausted(kCallStackReserve);
                     if (!roomy && stackExhausted()) {
-                        showDeferred();
+                        settleDeferred();
                         reportTooDeep(s.text.left(80));
                         return {FlowKind::Stop};
                     }
                     const bool whole = s.target == CompiledStatement::Target::WholeProcedure;
-                    if (whole)
-                        lastResult.clear();
-                    else if (lastResult.constData() != s.beforeWo.constData() ||
-                             lastResult.size() != s.beforeWo.size())
-                        // Copied and moved in: inline, where copy assignment
-                        // is a call into the library.
-                        lastResult = QString(s.beforeWo);
+                    // "それ": copied when something reads it.
+                    static const QString nothing;
+                    pendingResult_ = whole ? &nothing : &s.beforeWo;
                     const bool named = !whole || s.namedByVerb;
                     // A call in place reads no operand slot, and each
                     // statement of the procedure sets its own: it needs
@@ -442,7 +438,7 @@ Flow Engine::runBody(const ProcedureBody& body) {
                         ++k;
                         continue;
                     }
-                    showDeferred();
+                    settleDeferred();
                     StatementScope scope(*this, s);
                     callProcedure(s.procedure, nullptr, named);
                     ++k;
@@ -457,7 +453,7 @@ Flow Engine::runBody(const ProcedureBody& body) {
                         if (!step.clause) ran = afterStep(s);
                     } else if (step.clause) {
                         ran = true;
-                        showDeferred();
+                        settleDeferred();
                         // A «他でもし» line: its condition is read with the
                         // slots standing for it; no statement runs.
                         const PendingOperands before =
@@ -466,7 +462,7 @@ Flow Engine::runBody(const ProcedureBody& body) {
                         pending_ = before;
                     } else {
                         ran = true;
-                        showDeferred();
+                        settleDeferred();
                         StatementScope scope(*this, s);
                         held = ifConditionHolds(f);
                     }
@@ -484,7 +480,7 @@ Flow Engine::runBody(const ProcedureBody& body) {
         } catch (const std::bad_alloc&) {
             // As a statement would: reported and skipped, and the run goes on.
             ran = true;
-            showDeferred();
+            settleDeferred();
             reportError(QStringLiteral("メモリが足りません。\\n%1"), kStyleError, s.text.left(80));
             ++k;
             continue;
@@ -496,7 +492,7 @@ Flow Engine::runBody(const ProcedureBody& body) {
 Flow Engine::leaveBody(const ProcedureBody& body, int k) {
     // Where step k stands, the line walker takes over: inside the "もし"
     // blocks around it, innermost first, and then at the top of the body.
-    showDeferred();
+    settleDeferred();
     const BodyStep& step = body.steps[static_cast<std::size_t>(k)];
     if (step.block < 0) return walkProcedureFrom(step.line);
     const BodyStep* opener = &body.steps[static_cast<std::size_t>(step.block)];
@@ -521,7 +517,7 @@ Flow Engine::leaveBody(const ProcedureBody& body, int k) {
     }
 }
 
-void Engine::showAllDeferred() {
+void Engine::showDeferredNames() {
     // Outermost first, so that each call puts aside what the one outside it set.
     for (int depth = deferredFrom_; depth < frameDepth_; ++depth) {
         Frame& frame = frames_[static_cast<std::size_t>(depth)];

@@ -462,6 +462,7 @@ bool Engine::callProcedure(const std::shared_ptr<const Procedure>& procedure, QO
     frame.clear();
     for (auto& [id, value] : arguments) frame.add(id, std::move(value));
     enterProcedure(proc, source, restoreNamed ? &namedValue : nullptr);
+    settleDeferred();
     if (savedSlots) {
         verb = std::move(savedSlots->verb);
         objectOperand = std::move(savedSlots->object);
