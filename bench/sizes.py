@@ -34,6 +34,12 @@ def array_appends(n):
             "「［ｓ］」を表示\n", {})
 
 
+def text_appends(n):
+    """A text built by joining a piece to its own variable n times."""
+    return (f"ｓは、「」\n{n}回繰り返す\n　ｓは、ｓ＆「abc」\n繰り返し終わり\n"
+            "「［文字数（ｓ）］」を表示\n", {})
+
+
 def includes(n):
     """参照 of the same library n times, its procedure called each time."""
     lib = "手順は　足す\n　ｃは、ｃ＋1\n終わり\n"
@@ -45,6 +51,7 @@ WORKLOADS = [
     ("a 10 MB statement line", long_line, 10_000_000),
     ("100,000 nested loops", nested_loops, 100_000),
     ("1,000,000 array element writes and reads", array_appends, 1_000_000),
+    ("1,000,000 joins of a piece to a text", text_appends, 1_000_000),
     ("10,000 参照 of the same file", includes, 10_000),
 ]
 

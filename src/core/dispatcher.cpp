@@ -109,6 +109,7 @@ Flow Engine::runAssignment(CompiledStatement& s) {
         objects_->writeProperty(verb, objectOperand);
         return {};
     }
+    if (s.targetId >= 0 && appendInPlace(s.targetId, *s.value)) return {};
     // The name is the compiled one: evaluating the value may run procedures
     // that change the operand slots.
     Value value = evaluate(*this, *s.value);

@@ -328,6 +328,12 @@ class Engine {
         }
         assignGlobal(id, std::move(value));
     }
+    // «ｓは、ｓ＆…»: when `value` joins the variable `id` with parts that
+    // run nothing, those parts are appended to the variable's text where it
+    // stands, so that a text built piece by piece takes linear time. False,
+    // with nothing read or changed, for anything else: the assignment then
+    // evaluates the whole as usual.
+    bool appendInPlace(int id, const Expr& value);
     void assignGlobal(int id, Value&& value) {
         GlobalSlot& slot = globalSlot(id);
         slot.value = std::move(value);

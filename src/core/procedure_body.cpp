@@ -401,7 +401,8 @@ Flow Engine::runBody(const ProcedureBody& body) {
                         ran = true;
                         settleDeferred();
                         StatementScope scope(*this, s);
-                        assignVariable(s.targetId, evaluate(*this, *s.value));
+                        if (!appendInPlace(s.targetId, *s.value))
+                            assignVariable(s.targetId, evaluate(*this, *s.value));
                     }
                     ++k;
                     continue;

@@ -1,5 +1,6 @@
 // Variables and arrays. Every value is text; an array is a text with "," between
 // elements and CR LF between rows, and indexing reads or rewrites one element.
+#include <QVarLengthArray>
 #include <cmath>
 #include <optional>
 
@@ -33,6 +34,35 @@ int Engine::variableId(const QString& name) const {
 
 void Engine::growGlobals(int size) {
     globals_.resize(static_cast<std::size_t>(size));
+}
+
+bool Engine::appendInPlace(int id, const Expr& value) {
+    if (value.kind != Expr::Concat || value.inner.size() < 2 ||
+        value.inner.front()->plainVariable != id)
+        return false;
+    Value* target = findLocal(id);
+    GlobalSlot* global = nullptr;
+    if (!target) {
+        if (id < 0 || id >= static_cast<int>(globals_.size()) || !globals_[id].exists())
+            return false;
+        global = &globals_[static_cast<std::size_t>(id)];
+        target = &global->value;
+    }
+    // The parts are read before the variable changes, as a join reads them
+    // (one of them may be the variable itself).
+    QVarLengthArray<Value, 4> parts;
+    qint64 length = target->text().size();
+    for (std::size_t k = 1; k < value.inner.size(); ++k) {
+        Value& part = parts.emplace_back();
+        if (!evaluateQuietly(*this, *value.inner[k], &part)) return false;
+        length += part.text().size();
+    }
+    // Too long: the join reports it.
+    if (length > kMaxTextLength) return false;
+    QString& text = target->editText();
+    for (const Value& part : parts) text += part.text();
+    if (global) global->version = ++nextVersion_;
+    return true;
 }
 
 void Engine::declareLocal(const QString& name) {
