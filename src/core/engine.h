@@ -333,7 +333,11 @@ class Engine {
     // stands, so that a text built piece by piece takes linear time. False,
     // with nothing read or changed, for anything else: the assignment then
     // evaluates the whole as usual.
-    bool appendInPlace(int id, const Expr& value);
+    // Inline: every assignment that runs a statement asks.
+    bool appendInPlace(int id, const Expr& value) {
+        return value.kind == Expr::Concat && appendToVariable(id, value);
+    }
+    bool appendToVariable(int id, const Expr& value);
     void assignGlobal(int id, Value&& value) {
         GlobalSlot& slot = globalSlot(id);
         slot.value = std::move(value);

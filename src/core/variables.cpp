@@ -36,10 +36,8 @@ void Engine::growGlobals(int size) {
     globals_.resize(static_cast<std::size_t>(size));
 }
 
-bool Engine::appendInPlace(int id, const Expr& value) {
-    if (value.kind != Expr::Concat || value.inner.size() < 2 ||
-        value.inner.front()->plainVariable != id)
-        return false;
+bool Engine::appendToVariable(int id, const Expr& value) {
+    if (value.inner.size() < 2 || value.inner.front()->plainVariable != id) return false;
     Value* target = findLocal(id);
     GlobalSlot* global = nullptr;
     if (!target) {
