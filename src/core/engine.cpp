@@ -91,6 +91,7 @@ void Engine::resetRunState() {
     handlerCache_.clear();
     ++aliasGeneration_;
     globals_.clear();
+    globalCount_ = 0;
     arrayIndexes_.clear();
     frames_.clear();
     frameDepth_ = 0;

@@ -310,8 +310,9 @@ class Engine {
     // Inline: every read of a variable asks, and a procedure's own come first.
     const Value* findVariable(int id) const {
         if (const Value* local = findLocal(id)) return local;
-        if (id >= 0 && id < static_cast<int>(globals_.size()) && globals_[id].exists())
-            return &globals_[id].value;
+        if (static_cast<unsigned>(id) < static_cast<unsigned>(globalCount_) &&
+            globals_[static_cast<std::size_t>(id)].exists())
+            return &globals_[static_cast<std::size_t>(id)].value;
         return nullptr;
     }
     // The value of a constant or of a plain variable that exists, where it is
@@ -671,10 +672,14 @@ class Engine {
         bool exists() const { return version != 0; }
     };
     std::vector<GlobalSlot> globals_;
+    // The number of slots: kept apart, so that the bounds check every read
+    // of a global makes is one comparison (the vector's size is a division).
+    // Only growGlobals and the run's reset change it.
+    int globalCount_ = 0;
     // The slot of a global, made when it has none yet (its value then does
     // not exist until an assignment stamps its version).
     GlobalSlot& globalSlot(int id) {
-        if (id >= static_cast<int>(globals_.size())) growGlobals(id + 1);
+        if (id >= globalCount_) growGlobals(id + 1);
         return globals_[static_cast<std::size_t>(id)];
     }
     // Out of line: an assignment then needs no registers for it.

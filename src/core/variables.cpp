@@ -34,6 +34,7 @@ int Engine::variableId(const QString& name) const {
 
 void Engine::growGlobals(int size) {
     globals_.resize(static_cast<std::size_t>(size));
+    globalCount_ = size;
 }
 
 bool Engine::appendToVariable(int id, const Expr& value) {
@@ -269,7 +270,7 @@ ArrayIndex& Engine::arrayIndexOf(int id) {
 
 bool Engine::writeElementIndexed(int id, qint64 row, qint64 column, const QString& element) {
     if (findLocal(id)) return false;
-    if (id >= static_cast<int>(globals_.size())) globals_.resize(id + 1);
+    if (id >= globalCount_) growGlobals(id + 1);
     if (!globals_[id].exists()) globals_[id].value = Value();
     ArrayIndex& index = arrayIndexOf(id);
     GlobalSlot& slot = globals_[id];
