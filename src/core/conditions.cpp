@@ -197,16 +197,7 @@ bool compareValues(int mode, const Value& leftValue, const Value& rightValue) {
     } else if (!comparable(leftValue, &x) || !comparable(rightValue, &y)) {
         return false;
     }
-    switch (mode) {
-        case kGreater:
-            return x > y;
-        case kLess:
-            return x < y;
-        case kAtLeast:
-            return x >= y;
-        default:
-            return x <= y;
-    }
+    return orderedNumbers(mode, x, y);
 }
 
 }  // namespace
@@ -219,11 +210,7 @@ bool conditionInPlace(Engine& e, const ConditionForm& form, bool* held) {
     if (!right) return false;
     if (form.mode >= kGreater && left->isNumber() && right->isNumber()) {
         // Two numbers ordered, the most frequent test of a loop or a recursion.
-        const double x = left->number(), y = right->number();
-        *held = form.mode == kLess      ? x < y
-                : form.mode == kGreater ? x > y
-                : form.mode == kAtLeast ? x >= y
-                                        : x <= y;
+        *held = orderedNumbers(form.mode, left->number(), right->number());
         return true;
     }
     *held = compareValues(form.mode, *left, *right);

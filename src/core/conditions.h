@@ -57,6 +57,20 @@ struct ConditionForm {
 };
 using ConditionPtr = std::shared_ptr<const ConditionForm>;
 
+// x against y by an ordering mode, kGreater to kAtMost.
+inline bool orderedNumbers(int mode, double x, double y) {
+    switch (mode) {
+        case kGreater:
+            return x > y;
+        case kLess:
+            return x < y;
+        case kAtLeast:
+            return x >= y;
+        default:
+            return x <= y;
+    }
+}
+
 // How a "もし" line splits: the condition, its comparison word and the
 // statements for true and false (both empty for the block form).
 struct IfForm {

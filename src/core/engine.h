@@ -581,6 +581,22 @@ class Engine {
     int deferredFrom_ = -1;
     int deferredName_ = -1;  // the variable they defer
     void showDeferredNames();
+    // The global `id` takes `value` while a call runs; what it held goes to
+    // `aside`, with its version (0: it did not exist).
+    void putAside(int id, Value&& value, Value& aside, std::uint64_t& asideVersion) {
+        GlobalSlot& slot = globalSlot(id);
+        asideVersion = slot.version;
+        aside = std::move(slot.value);
+        slot.value = std::move(value);
+        slot.version = ++nextVersion_;
+    }
+    // ... and holds it again afterwards (the slot looked up again: the
+    // globals may have grown meanwhile).
+    void giveBack(int id, Value&& aside, std::uint64_t asideVersion) {
+        GlobalSlot& slot = globals_[static_cast<std::size_t>(id)];
+        slot.value = std::move(aside);
+        slot.version = asideVersion ? ++nextVersion_ : 0;
+    }
     // Likewise "それ", which a call sets to the を operand's text: a call in
     // place leaves the text where its statement keeps it, and only what
     // reads "それ" (none of the steps run in place) needs it copied.

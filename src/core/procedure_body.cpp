@@ -24,21 +24,7 @@ inline bool orderedInPlace(const Engine& e, const ConditionForm& form, bool* hel
     if (form.orderedVariable < 0) return false;
     const Value* v = e.findVariable(form.orderedVariable);
     if (!v || !v->isNumber()) return false;
-    const double x = v->number(), y = form.orderedBound;
-    switch (form.mode) {
-        case kGreater:
-            *held = x > y;
-            break;
-        case kLess:
-            *held = x < y;
-            break;
-        case kAtLeast:
-            *held = x >= y;
-            break;
-        default:
-            *held = x <= y;
-            break;
-    }
+    *held = orderedNumbers(form.mode, v->number(), form.orderedBound);
     return true;
 }
 
@@ -523,12 +509,10 @@ void Engine::showDeferredNames() {
     for (int depth = deferredFrom_; depth < frameDepth_; ++depth) {
         Frame& frame = frames_[static_cast<std::size_t>(depth)];
         if (frame.deferredArgument < 0 || frame.namedShown) continue;
-        GlobalSlot& slot = globalSlot(deferredName_);
-        frame.namedVersion = slot.version;
-        frame.named = std::move(slot.value);
+        putAside(deferredName_,
+                 Value(frame.locals[static_cast<std::size_t>(frame.deferredArgument)].second),
+                 frame.named, frame.namedVersion);
         frame.namedShown = true;
-        slot.value = frame.locals[static_cast<std::size_t>(frame.deferredArgument)].second;
-        slot.version = ++nextVersion_;
     }
     deferredFrom_ = -1;
 }

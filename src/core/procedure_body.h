@@ -113,11 +113,7 @@ int namedArgumentOf(CompiledStatement* s, const ParticleExtraction& x);
             *parameter = std::move(*namedValue);
         } else {
             namedGlobal = true;
-            GlobalSlot& slot = globalSlot(namedId);
-            rememberedVersion = slot.version;
-            remembered = std::move(slot.value);
-            slot.value = std::move(*namedValue);
-            slot.version = ++nextVersion_;
+            putAside(namedId, std::move(*namedValue), remembered, rememberedVersion);
         }
     }
     // The run state is the caller's again afterwards.
@@ -139,16 +135,11 @@ int namedArgumentOf(CompiledStatement* s, const ParticleExtraction& x);
 
     if (!stopRequested) lineIndexProc = savedCell;
     if (namedGlobal) {
-        // The slot again: the globals may have grown meanwhile.
-        GlobalSlot& slot = globals_[static_cast<std::size_t>(namedId)];
-        slot.value = std::move(remembered);
-        slot.version = rememberedVersion ? ++nextVersion_ : 0;
+        giveBack(namedId, std::move(remembered), rememberedVersion);
     } else if (deferredArgument >= 0) {
         Frame& frame = frames_[static_cast<std::size_t>(depth)];
         if (frame.namedShown) {
-            GlobalSlot& slot = globals_[static_cast<std::size_t>(namedId)];
-            slot.value = std::move(frame.named);
-            slot.version = frame.namedVersion ? ++nextVersion_ : 0;
+            giveBack(namedId, std::move(frame.named), frame.namedVersion);
         } else if (deferredFrom_ == depth) {
             // Never set, so nothing to give back.
             deferredFrom_ = -1;

@@ -42,8 +42,7 @@ bool Engine::appendToVariable(int id, const Expr& value) {
     Value* target = findLocal(id);
     GlobalSlot* global = nullptr;
     if (!target) {
-        if (id < 0 || id >= static_cast<int>(globals_.size()) || !globals_[id].exists())
-            return false;
+        if (!findVariable(id)) return false;
         global = &globals_[static_cast<std::size_t>(id)];
         target = &global->value;
     }
