@@ -231,7 +231,7 @@ ConditionPtr conditionFormOf(Engine& e, int mode, const QString& condition) {
         } else if (!form->typeTest) {
             form->rightExpr = compileExpression(e, form->right);
             const Expr& right = *form->rightExpr;
-            if (form->mode >= kGreater && form->mode <= kAtMost &&
+            if (form->mode >= kEqual && form->mode <= kAtMost &&
                 form->leftExpr->plainVariable >= 0 && right.kind == Expr::Text &&
                 right.constant.isNumber()) {
                 form->orderedVariable = form->leftExpr->plainVariable;
@@ -254,6 +254,12 @@ bool evaluateConditionForm(Engine& e, const ConditionForm& form) {
         return false;
     }
     const int mode = form.mode;
+    if (form.orderedVariable >= 0) {
+        bool held;
+        if (const Value* v = e.findVariable(form.orderedVariable);
+            v && v->isNumber() && comparedWithBound(form, v->number(), &held))
+            return held;
+    }
     if (mode <= kAtMost) {
         // A constant or an existing variable is compared where it stands;
         // anything else is evaluated into a value of its own.

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QString>
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -49,9 +51,9 @@ struct ConditionForm {
     QString left, right;   // for a type test `right` is the word
     QString lower, upper;  // ranges and alternatives
     ExprPtr leftExpr, rightExpr, lowerExpr, upperExpr;
-    // An ordering of a plain variable against a number written in the text
-    // («n＜2»), the test of most loops and recursions: the variable, and
-    // the number; -1 when the condition is anything else.
+    // A comparison of a plain variable with a number written in the text
+    // («n＜2», «ｒ＝0»), the test of most loops and recursions: the
+    // variable, and the number; -1 when the condition is anything else.
     int orderedVariable = -1;
     double orderedBound = 0;
 };
@@ -69,6 +71,24 @@ inline bool orderedNumbers(int mode, double x, double y) {
         default:
             return x <= y;
     }
+}
+
+// The comparison of a form with an orderedVariable, whose variable holds the
+// number x: false, with nothing decided, when the two are equal only as far
+// as the last of 15 digits (their written forms then tell).
+inline bool comparedWithBound(const ConditionForm& form, double x, bool* held) {
+    const double y = form.orderedBound;
+    if (form.mode >= kGreater) {
+        *held = orderedNumbers(form.mode, x, y);
+        return true;
+    }
+    bool same = x == y;
+    if (!same) {
+        const double scale = std::max(std::fabs(x), std::fabs(y));
+        if (!std::isfinite(scale) || std::fabs(x - y) <= scale * 1e-13) return false;
+    }
+    *held = (form.mode == kEqual) == same;
+    return true;
 }
 
 // How a "もし" line splits: the condition, its comparison word and the

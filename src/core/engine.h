@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -322,6 +323,8 @@ class Engine {
         if (x.plainVariable >= 0) return findVariable(x.plainVariable);
         return x.kind == Expr::Text ? &x.constant : nullptr;
     }
+    // evaluateQuietly, with a plain variable and a direct sum read inline.
+    bool evaluateInPlace(const Expr& x, Value* out);
     void assignVariable(int id, Value&& value) {
         if (Value* local = findLocal(id)) {
             *local = std::move(value);
@@ -775,5 +778,30 @@ void registerProcedureHandlers(HandlerTables& t);
 // shared, "終了" ending only it) and restores the caller's program afterwards.
 // `file` names the text's file in error reports; empty for a text.
 void runNestedProgram(Engine& e, const QString& text, const QString& file);
+
+// Inline: assignments and the arguments of calls evaluate this way, and most
+// are a variable, or a variable and a number added or subtracted.
+[[gnu::always_inline]] inline bool Engine::evaluateInPlace(const Expr& x, Value* out) {
+    if (x.plainVariable >= 0) {
+        const Value* v = findVariable(x.plainVariable);
+        if (!v) return false;
+        *out = *v;
+        return true;
+    }
+    if (!x.addDirect) return evaluateQuietly(*this, x, out);
+    double side[2];
+    for (int k = 0; k < 2; ++k) {
+        if (x.addVariable[k] < 0) {
+            side[k] = x.addNumber[k];
+            continue;
+        }
+        const Value* v = findVariable(x.addVariable[k]);
+        if (!v) return false;
+        side[k] = v->number();
+    }
+    const double r = x.addSubtracts ? side[0] - side[1] : side[0] + side[1];
+    out->setNumber(std::isfinite(r) ? r : side[0]);
+    return true;
+}
 
 }  // namespace vel

@@ -370,9 +370,19 @@ ExprPtr compileArithmeticOnly(Engine& e, const QString& text) {
         x->steps.push_back(std::move(step));
     }
     const std::vector<ArithStep>& st = x->steps;
-    if (st.size() == 3 && (st[2].op == u'+' || st[2].op == u'-') && !st[0].op && !st[1].op)
+    if (st.size() == 3 && (st[2].op == u'+' || st[2].op == u'-') && !st[0].op && !st[1].op) {
         x->quiet = Expr::Quiet::AddSub;
-    else if (st.size() <= kSmallSteps)
+        x->addSubtracts = st[2].op == u'-';
+        x->addDirect = true;
+        for (int k = 0; k < 2; ++k) {
+            if (st[k].constant)
+                x->addNumber[k] = st[k].value;
+            else if (st[k].operand && st[k].operand->plainVariable >= 0)
+                x->addVariable[k] = st[k].operand->plainVariable;
+            else
+                x->addDirect = false;
+        }
+    } else if (st.size() <= kSmallSteps)
         x->quiet = Expr::Quiet::Stack;
     return x;
 }

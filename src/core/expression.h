@@ -58,6 +58,14 @@ struct Expr {
     // its own, or not at all (too long to run without allocating).
     enum class Quiet : std::uint8_t { No, AddSub, Stack };
     Quiet quiet = Quiet::No;
+    // AddSub of two operands that are each a written number or a plain
+    // variable: read from here, without the steps and their operands'
+    // trees (Engine::evaluateInPlace). A side's variable, or -1 for the
+    // number written beside it.
+    bool addDirect = false;
+    bool addSubtracts = false;
+    int addVariable[2] = {-1, -1};
+    double addNumber[2] = {0, 0};
     Value constant;                // Text
     std::vector<QString> pieces;   // Template: literal, inner, literal, …
     std::vector<ExprPtr> inner;    // Template: the inner expressions; Concat: the parts

@@ -23,9 +23,7 @@ using Kind = BodyStep::Kind;
 inline bool orderedInPlace(const Engine& e, const ConditionForm& form, bool* held) {
     if (form.orderedVariable < 0) return false;
     const Value* v = e.findVariable(form.orderedVariable);
-    if (!v || !v->isNumber()) return false;
-    *held = orderedNumbers(form.mode, v->number(), form.orderedBound);
-    return true;
+    return v && v->isNumber() && comparedWithBound(form, v->number(), held);
 }
 
 }  // namespace
@@ -274,7 +272,7 @@ std::shared_ptr<ProcedureBody> Engine::compileBody(const Procedure& proc) {
         // procedure's particles, of which the extraction has as many).
         const ExprPtr& compiled = x->compiled[k];
         Value& value = frame.add(proc.parsed[k].id);
-        if (compiled && !evaluateQuietly(*this, *compiled, &value)) {
+        if (compiled && !evaluateInPlace(*compiled, &value)) {
             frame.clear();
             return false;
         }
@@ -380,7 +378,7 @@ Flow Engine::runBody(const ProcedureBody& body) {
                     const int id = s.targetId;
                     Value* local = findLocal(id);
                     GlobalSlot* global = local ? nullptr : &globalSlot(id);
-                    if (evaluateQuietly(*this, *s.value, local ? local : &global->value)) {
+                    if (evaluateInPlace(*s.value, local ? local : &global->value)) {
                         if (global) global->version = ++nextVersion_;
                         ran = afterStep(s);
                     } else {
