@@ -258,6 +258,15 @@ double applyOperator(char16_t op, double left, double right) {
         case u'\\': {
             // Whole-number remainder and quotient of the rounded operands, in
             // the language's own numbers (no 32-bit clamping).
+            if (op == u'%' && std::fabs(left) < 0x1p53 && std::fabs(right) < 0x1p53) {
+                // Operands that are whole numbers already (most are) need no
+                // rounding, which is a call.
+                const auto a = static_cast<qint64>(left), b = static_cast<qint64>(right);
+                if (b != 0 && static_cast<double>(a) == left && static_cast<double>(b) == right) {
+                    const double r = static_cast<double>(a % b);
+                    return r == 0 ? std::copysign(0.0, left) : r;
+                }
+            }
             const double a = std::nearbyint(left), b = std::nearbyint(right);
             if (b == 0) return left;
             if (op == u'%' && std::fabs(a) < 0x1p53 && std::fabs(b) < 0x1p53) {

@@ -68,11 +68,14 @@ Flow Engine::continueIfBlock(int opener, int from, bool active, const Flow* ran)
     int i = from;
     bool walking = ran ? afterLine(*ran, i) : true;
     if (out) return *out;
+    // The clause lines are in line order: the first at or after i is either
+    // this line or where a skipped branch ends. The walk mostly goes forward,
+    // so the search goes on from the last one found.
+    const int* clause = clauses;
     while (walking && i < stop) {
         if (stopRequested) return {FlowKind::Stop};
-        // The clause lines are in line order: the first at or after i is
-        // either this line or where a skipped branch ends.
-        const int* clause = std::lower_bound(clauses, clausesEnd, i);
+        if (clause != clauses && clause[-1] >= i) clause = std::lower_bound(clauses, clausesEnd, i);
+        while (clause != clausesEnd && *clause < i) ++clause;
         if (clause != clausesEnd && *clause == i) {
             if (active) break;
             if (shape_->lines[i].kind == LineKind::IfElse) {
