@@ -273,6 +273,7 @@ void Engine::addAlias(const QString& word, StatementHandler handler) {
     aliases_.insert(word, handler);
     handlerCache_.insert(word, handler);
     ++aliasGeneration_;
+    ++resolutionStamp_;
 }
 
 }  // namespace vel

@@ -53,6 +53,7 @@ void Engine::addHandlers(std::initializer_list<void (*)(HandlerTables&)> registr
     handlerCache_ = aliases_;
     ++vocabGeneration_;
     ++aliasGeneration_;
+    ++resolutionStamp_;
 }
 
 bool Engine::provideHandlers() {
@@ -90,10 +91,12 @@ void Engine::resetRunState() {
     numberedTexts.clear();
     handlerCache_.clear();
     ++aliasGeneration_;
+    ++resolutionStamp_;
     globals_.clear();
     globalCount_ = 0;
     arrayIndexes_.clear();
     frames_.clear();
+    frameCount_ = 0;
     frameDepth_ = 0;
     frameTop_ = nullptr;
     deferredFrom_ = -1;

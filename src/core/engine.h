@@ -472,13 +472,13 @@ class Engine {
     // The line walk of a procedure's body from line `first` on.
     Flow walkProcedureFrom(int first);
     std::shared_ptr<ProcedureBody> compileBody(const Procedure& proc);
-    Flow runBody(const ProcedureBody& body);
+    // `current`: the caller has just found the steps current, and nothing
+    // that could change that has run since.
+    Flow runBody(const ProcedureBody& body, bool current = false);
     // Hands the rest of a call over to the line walker at step k.
     Flow leaveBody(const ProcedureBody& body, int k);
     // Changes whenever a statement's resolution may have changed.
-    int resolutionStamp() const {
-        return vocabGeneration_ + aliasGeneration_ + procedureGeneration_;
-    }
+    int resolutionStamp() const { return resolutionStamp_; }
     QStringList extractUncached(const QStringList& words);
     Flow runLine(int index);
     Flow runStatements(const std::vector<std::shared_ptr<CompiledStatement>>& list);
@@ -677,8 +677,9 @@ class Engine {
     // The frame the next call runs in, empty. Arguments are evaluated in the
     // caller's frame, below it, and can be made in place.
     Frame& calleeFrame() {
-        if (static_cast<int>(frames_.size()) <= frameDepth_) {
+        if (frameCount_ <= frameDepth_) {
             frames_.emplace_back();
+            frameCount_ = static_cast<int>(frames_.size());
             setFrameTop();
         }
         return frames_[static_cast<std::size_t>(frameDepth_)];
@@ -711,6 +712,9 @@ class Engine {
     // An element of a variable's value; `id` is the variable's.
     QString readElementOf(int id, const QString& indexText, const QString& name);
     std::vector<Frame> frames_;
+    // The number of frames, kept apart like globalCount_: only calleeFrame
+    // and the run's reset change it.
+    int frameCount_ = 0;
     int frameDepth_ = 0;
     // The running procedure's frame (frames_[frameDepth_ - 1]); nullptr
     // outside procedures. Kept, since every read of a variable asks for it;
@@ -749,6 +753,9 @@ class Engine {
     int vocabGeneration_ = 0;
     int aliasGeneration_ = 0;
     int procedureGeneration_ = 0;
+    // One more whenever any of the three generations moves: every step of a
+    // compiled body asks, and one number is one read.
+    int resolutionStamp_ = 0;
 
     // The name being called as a function, whose argument parts it keeps.
     const NameRef* callingRef_ = nullptr;

@@ -18,6 +18,9 @@ namespace {
 
 using Kind = BodyStep::Kind;
 
+// "それ" after a call by the procedure's whole name.
+const QString kNothing;
+
 // «n＜2» where n holds a number: compared without a call. False, with
 // nothing read, for anything else (conditionInPlace then tries).
 inline bool orderedInPlace(const Engine& e, const ConditionForm& form, bool* held) {
@@ -303,7 +306,7 @@ std::shared_ptr<ProcedureBody> Engine::compileBody(const Procedure& proc) {
     return true;
 }
 
-Flow Engine::runBody(const ProcedureBody& body) {
+Flow Engine::runBody(const ProcedureBody& body, bool current) {
     // The last step is the end of the body.
     const BodyStep* const steps = body.steps.data();
     // What a statement's scope does after a statement that read no slot: the
@@ -321,7 +324,7 @@ Flow Engine::runBody(const ProcedureBody& body) {
     // False while nothing has run since a stop and a change of what the
     // steps were resolved against were last looked for: a step that only
     // computes and assigns can do neither.
-    bool ran = true;
+    bool ran = !current || stopRequested;
     for (int k = 0;;) {
         if (ran) {
             if (stopRequested) return {FlowKind::Stop};
@@ -412,8 +415,7 @@ Flow Engine::runBody(const ProcedureBody& body) {
                     }
                     const bool whole = s.target == CompiledStatement::Target::WholeProcedure;
                     // "それ": copied when something reads it.
-                    static const QString nothing;
-                    pendingResult_ = whole ? &nothing : &s.beforeWo;
+                    pendingResult_ = whole ? &kNothing : &s.beforeWo;
                     const bool named = !whole || s.namedByVerb;
                     // A call in place reads no operand slot, and each
                     // statement of the procedure sets its own: it needs

@@ -129,7 +129,7 @@ int namedArgumentOf(CompiledStatement* s, const ParticleExtraction& x);
 
     // The compiled body when it is current, without the call that checks it.
     if (const ProcedureBody* body = proc.body.get(); body && body->stamp == resolutionStamp())
-        runBody(*body);
+        runBody(*body, true);
     else
         walkProcedure(proc);
 

@@ -297,6 +297,7 @@ void parseParameters(Engine& e, Procedure& p) {
 void Engine::buildProcedureTable() {
     procedureTable.clear();
     ++procedureGeneration_;
+    ++resolutionStamp_;
     for (int i = 0; i < programLines.size(); ++i) {
         const QString& line = programLines[i];
         if (!isProcedureHeading(line)) continue;
