@@ -81,6 +81,15 @@ QString Engine::plainStatementText() const {
     return t;
 }
 
+void Engine::growFrames() {
+    // Address space only: a page is touched when a call first goes that deep.
+    // Calls stop at kMaxCallDepth, so the frames never need more room.
+    if (frames_.capacity() < static_cast<std::size_t>(kMaxCallDepth) + 1)
+        frames_.reserve(static_cast<std::size_t>(kMaxCallDepth) + 1);
+    frames_.emplace_back();
+    frameCount_ = static_cast<int>(frames_.size());
+}
+
 void Engine::resetRunState() {
     programTitle = QStringLiteral("Velmora nova");
     ui_->setApplicationTitle(programTitle);

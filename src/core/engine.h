@@ -677,13 +677,13 @@ class Engine {
     // The frame the next call runs in, empty. Arguments are evaluated in the
     // caller's frame, below it, and can be made in place.
     Frame& calleeFrame() {
-        if (frameCount_ <= frameDepth_) {
-            frames_.emplace_back();
-            frameCount_ = static_cast<int>(frames_.size());
-            setFrameTop();
-        }
+        if (frameCount_ <= frameDepth_) growFrames();
         return frames_[static_cast<std::size_t>(frameDepth_)];
     }
+    // Out of line. Room for the deepest call there can be is made at the
+    // first call, so that frames never move: a call keeps pointers to its
+    // own frame and its caller's.
+    void growFrames();
     mutable QHash<QString, int> idsBySpelling_;
     mutable QHash<QString, int> idsByKey_;
     struct GlobalSlot {
@@ -718,11 +718,8 @@ class Engine {
     int frameDepth_ = 0;
     // The running procedure's frame (frames_[frameDepth_ - 1]); nullptr
     // outside procedures. Kept, since every read of a variable asks for it;
-    // set again whenever the depth changes or the frames move.
+    // each call sets it to its own frame and gives the caller's back.
     Frame* frameTop_ = nullptr;
-    void setFrameTop() {
-        frameTop_ = frameDepth_ > 0 ? &frames_[static_cast<std::size_t>(frameDepth_ - 1)] : nullptr;
-    }
     // The running procedure's own variable of this id; nullptr when it has none.
     const Value* findLocal(int id) const {
         if (const Frame* frame = frameTop_; frame && (frame->held & Frame::bit(id)))

@@ -93,13 +93,16 @@ int namedArgumentOf(CompiledStatement* s, const ParticleExtraction& x);
     // may defer setting the global (see deferredFrom_).
     const int namedId = proc.nameId;
     const int depth = frameDepth_;
+    // The frames never move (growFrames), so the call keeps its own.
+    Frame& callee = frames_[static_cast<std::size_t>(depth)];
+    Frame* const callerTop = frameTop_;
     // The global's value and version while it is aside; version 0: it did
     // not exist, and does not afterwards.
     Value remembered;
     std::uint64_t rememberedVersion = 0;
     bool namedGlobal = false;
     if (deferredArgument >= 0) {
-        frames_[static_cast<std::size_t>(depth)].deferredArgument = deferredArgument;
+        callee.deferredArgument = deferredArgument;
         if (deferredFrom_ < 0) {
             deferredFrom_ = depth;
             deferredName_ = namedId;
@@ -107,7 +110,7 @@ int namedArgumentOf(CompiledStatement* s, const ParticleExtraction& x);
     } else if (namedValue) {
         Value* parameter = nullptr;
         if (proc.nameIsParameter)
-            for (auto& [id, value] : frames_[static_cast<std::size_t>(depth)].locals)
+            for (auto& [id, value] : callee.locals)
                 if (id == namedId) parameter = &value;
         if (parameter) {
             *parameter = std::move(*namedValue);
@@ -123,7 +126,7 @@ int namedArgumentOf(CompiledStatement* s, const ParticleExtraction& x);
     const int savedCell = lineIndexProc;
 
     ++frameDepth_;
-    setFrameTop();
+    frameTop_ = &callee;
     ++callDepth_;
     eventObject = source;
 
@@ -137,9 +140,8 @@ int namedArgumentOf(CompiledStatement* s, const ParticleExtraction& x);
     if (namedGlobal) {
         giveBack(namedId, std::move(remembered), rememberedVersion);
     } else if (deferredArgument >= 0) {
-        Frame& frame = frames_[static_cast<std::size_t>(depth)];
-        if (frame.namedShown) {
-            giveBack(namedId, std::move(frame.named), frame.namedVersion);
+        if (callee.namedShown) {
+            giveBack(namedId, std::move(callee.named), callee.namedVersion);
         } else if (deferredFrom_ == depth) {
             // Never set, so nothing to give back.
             deferredFrom_ = -1;
@@ -147,8 +149,8 @@ int namedArgumentOf(CompiledStatement* s, const ParticleExtraction& x);
     }
     --callDepth_;
     --frameDepth_;
-    frames_[static_cast<std::size_t>(frameDepth_)].clear();
-    setFrameTop();
+    callee.clear();
+    frameTop_ = callerTop;
     eventObject = savedEvent;
     currentObject = savedCurrent;
     pending_ = savedPending;
