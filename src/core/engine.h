@@ -623,7 +623,10 @@ class Engine {
     // True when less than `reserve` bytes of the allowed native stack are left.
     // Inline: every statement asks.
     bool stackExhausted(std::size_t reserve = 0) const {
-        const char* here = static_cast<const char*>(__builtin_frame_address(0));
+        // Where the stack stands: the address of a local, which (unlike the
+        // frame's address) does not make the caller keep a frame pointer.
+        const char probe = 0;
+        const char* here = &probe;
         return here<stackBase_&& static_cast<std::size_t>(stackBase_ - here) + reserve> stackLimit_;
     }
 
