@@ -175,6 +175,11 @@ struct Procedure {
     int nameId = -1;                 // the variable of the procedure's name
     bool distinctParameters = true;  // no name stands twice in the list
     bool nameIsParameter = false;    // a parameter has the procedure's name
+    // Neither malformed nor with a name given twice: a compiled call may
+    // run it in place. With the number of parameters, which a call reads
+    // without dividing the list's size.
+    bool callableInPlace = true;
+    std::uint32_t parameterCount = 0;
     // The body compiled to steps, made at the first call.
     mutable std::shared_ptr<ProcedureBody> body;
 };

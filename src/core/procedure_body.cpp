@@ -243,8 +243,8 @@ std::shared_ptr<ProcedureBody> Engine::compileBody(const Procedure& proc) {
 [[gnu::noinline]] bool Engine::callInPlace(const BodyStep& step, CompiledStatement& s, bool named,
                                            const ProcedureBody& caller) {
     const Procedure& proc = *s.procedure;
-    const std::size_t count = proc.parsed.size();
-    if (proc.malformed || !proc.distinctParameters || callDepth_ >= kMaxCallDepth) return false;
+    const std::size_t count = proc.parameterCount;
+    if (!proc.callableInPlace || callDepth_ >= kMaxCallDepth) return false;
     // The extraction an earlier call through the general path made, and the
     // compiled arguments it keeps: the same text gives the same operands.
     const ParticleExtraction* x = step.extraction;

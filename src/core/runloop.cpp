@@ -324,6 +324,8 @@ void Engine::buildProcedureTable() {
             p.particles << param.particle;
             if (param.id == p.nameId) p.nameIsParameter = true;
         }
+        p.callableInPlace = !p.malformed && p.distinctParameters;
+        p.parameterCount = static_cast<std::uint32_t>(p.parsed.size());
         const QString name = p.name;
         procedureTable.remove(name);
         procedureTable.add(name, std::make_shared<const Procedure>(std::move(p)));
