@@ -7,6 +7,7 @@ difference in passes or calls is the cost of one, free of start-up.
 usage: python3 bench/callgrind.py [path/to/velmora]
 """
 import os
+import platform
 import re
 import shutil
 import subprocess
@@ -78,6 +79,9 @@ def main():
         env["XDG_RUNTIME_DIR"] = tmp
         env["VELMORA_SETTINGS_FILE"] = os.path.join(tmp, "s.qrf")
         lua = shutil.which("lua5.4") or shutil.which("lua")
+        # Python's own speed differs by build: the distribution's (optimised
+        # with profiles) against one built from source without them.
+        print(f"python: {sys.executable} ({platform.python_version()})")
         print(f"{'instructions per':24} {'velmora':>10} {'python':>10} {'lua':>10} "
               f"{'vel/py':>7} {'vel/lua':>7}")
         for name, vel, py, lu, sizes, units in CASES:

@@ -9,6 +9,7 @@ usage: python3 bench/compare.py [--runs N] [--quick] [path/to/velmora]
 """
 import argparse
 import os
+import platform
 import shutil
 import sys
 import tempfile
@@ -95,6 +96,9 @@ def main():
         ext = {"velmora": "vel", "python": "py", "lua": "lua"}
         empty = {k: best_time(c(write(tmp, "empty." + ext[k], "")), env, args.runs + 2)
                  for k, c in commands.items()}
+        # Python's own speed differs by build: the distribution's (optimised
+        # with profiles) against one built from source without them.
+        print(f"python: {sys.executable} ({platform.python_version()})")
         print(f"{'workload':44} {'python':>9} {'lua':>9} {'velmora':>9}   lua/py  vel/py")
         line = f"{'start-up of an empty script':44} {empty['python'] * 1000:7.1f}ms "
         line += f"{empty.get('lua', 0) * 1000:7.1f}ms {empty['velmora'] * 1000:7.1f}ms"
