@@ -268,8 +268,9 @@ std::shared_ptr<ProcedureBody> Engine::compileBody(const Procedure& proc) {
     if (step.argumentsReadName) settleDeferred();
     // The arguments are made where the procedure reads them; anything that
     // could run something is the general path's.
+    // Empty: a frame above the running one is cleared whenever a call
+    // leaves it or fails to start in it.
     Frame& frame = calleeFrame();
-    frame.clear();
     for (std::size_t k = 0; k < count; ++k) {
         // Every argument was compiled with the extraction (for this
         // procedure's particles, of which the extraction has as many).
