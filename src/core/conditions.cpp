@@ -234,8 +234,8 @@ ConditionPtr conditionFormOf(Engine& e, int mode, const QString& condition) {
             if (form->mode >= kEqual && form->mode <= kAtMost &&
                 form->leftExpr->plainVariable >= 0 && right.kind == Expr::Text &&
                 right.constant.isNumber()) {
-                form->orderedVariable = form->leftExpr->plainVariable;
-                form->orderedBound = right.constant.number();
+                form->comparedVariable = form->leftExpr->plainVariable;
+                form->comparedBound = right.constant.number();
             }
         }
     }
@@ -254,12 +254,7 @@ bool evaluateConditionForm(Engine& e, const ConditionForm& form) {
         return false;
     }
     const int mode = form.mode;
-    if (form.orderedVariable >= 0) {
-        bool held;
-        if (const Value* v = e.findVariable(form.orderedVariable);
-            v && v->isNumber() && comparedWithBound(form, v->number(), &held))
-            return held;
-    }
+    if (bool held; e.comparedInPlace(form, &held)) return held;
     if (mode <= kAtMost) {
         // A constant or an existing variable is compared where it stands;
         // anything else is evaluated into a value of its own.

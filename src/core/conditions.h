@@ -54,8 +54,8 @@ struct ConditionForm {
     // A comparison of a plain variable with a number written in the text
     // («n＜2», «ｒ＝0»), the test of most loops and recursions: the
     // variable, and the number; -1 when the condition is anything else.
-    int orderedVariable = -1;
-    double orderedBound = 0;
+    int comparedVariable = -1;
+    double comparedBound = 0;
 };
 using ConditionPtr = std::shared_ptr<const ConditionForm>;
 
@@ -73,11 +73,11 @@ inline bool orderedNumbers(int mode, double x, double y) {
     }
 }
 
-// The comparison of a form with an orderedVariable, whose variable holds the
+// The comparison of a form with a comparedVariable, whose variable holds the
 // number x: false, with nothing decided, when the two are equal only as far
 // as the last of 15 digits (their written forms then tell).
 inline bool comparedWithBound(const ConditionForm& form, double x, bool* held) {
-    const double y = form.orderedBound;
+    const double y = form.comparedBound;
     if (form.mode >= kGreater) {
         *held = orderedNumbers(form.mode, x, y);
         return true;

@@ -109,18 +109,9 @@ Flow Engine::runAssignment(CompiledStatement& s) {
         objects_->writeProperty(verb, objectOperand);
         return {};
     }
-    if (s.targetId >= 0) {
-        // A value that runs nothing to be read is written straight into the
-        // variable, once every operand has been read.
-        const int id = s.targetId;
-        Value* local = findLocal(id);
-        GlobalSlot* global = local ? nullptr : &globalSlot(id);
-        if (evaluateInPlace(*s.value, local ? local : &global->value)) {
-            if (global) global->version = ++nextVersion_;
-            return {};
-        }
-        if (appendInPlace(id, *s.value)) return {};
-    }
+    if (s.targetId >= 0 &&
+        (assignInPlace(s.targetId, *s.value) || appendInPlace(s.targetId, *s.value)))
+        return {};
     // The name is the compiled one: evaluating the value may run procedures
     // that change the operand slots.
     Value value = evaluate(*this, *s.value);

@@ -330,6 +330,13 @@ class Engine {
     }
     // evaluateQuietly, with a plain variable and a direct sum read inline.
     bool evaluateInPlace(const Expr& x, Value* out);
+    // «名前は、式» where the value runs nothing to be read: written straight
+    // into the variable, once every operand has been read. False, with
+    // nothing changed, for any other value.
+    bool assignInPlace(int id, const Expr& value);
+    // A condition's comparedVariable holding a number, compared with its
+    // written number; false, with nothing decided, for anything else.
+    bool comparedInPlace(const ConditionForm& form, bool* held) const;
     void assignVariable(int id, Value&& value) {
         if (Value* local = findLocal(id)) {
             *local = std::move(value);
@@ -720,7 +727,7 @@ class Engine {
     // An element of a variable's value; `id` is the variable's.
     QString readElementOf(int id, const QString& indexText, const QString& name);
     std::vector<Frame> frames_;
-    // The number of frames, kept apart like globalCount_: only calleeFrame
+    // The number of frames, kept apart like globalCount_: only growFrames
     // and the run's reset change it.
     int frameCount_ = 0;
     int frameDepth_ = 0;
@@ -814,6 +821,20 @@ void runNestedProgram(Engine& e, const QString& text, const QString& file);
     const double r = x.addSubtracts ? side[0] - side[1] : side[0] + side[1];
     out->setNumber(std::isfinite(r) ? r : side[0]);
     return true;
+}
+
+[[gnu::always_inline]] inline bool Engine::assignInPlace(int id, const Expr& value) {
+    Value* local = findLocal(id);
+    GlobalSlot* global = local ? nullptr : &globalSlot(id);
+    if (!evaluateInPlace(value, local ? local : &global->value)) return false;
+    if (global) global->version = ++nextVersion_;
+    return true;
+}
+
+inline bool Engine::comparedInPlace(const ConditionForm& form, bool* held) const {
+    if (form.comparedVariable < 0) return false;
+    const Value* v = findVariable(form.comparedVariable);
+    return v && v->isNumber() && comparedWithBound(form, v->number(), held);
 }
 
 }  // namespace vel

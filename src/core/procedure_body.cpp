@@ -21,14 +21,6 @@ using Kind = BodyStep::Kind;
 // "それ" after a call by the procedure's whole name.
 const QString kNothing;
 
-// «n＜2» where n holds a number: compared without a call. False, with
-// nothing read, for anything else (conditionInPlace then tries).
-inline bool orderedInPlace(const Engine& e, const ConditionForm& form, bool* held) {
-    if (form.orderedVariable < 0) return false;
-    const Value* v = e.findVariable(form.orderedVariable);
-    return v && v->isNumber() && comparedWithBound(form, v->number(), held);
-}
-
 }  // namespace
 
 std::shared_ptr<ProcedureBody> Engine::compileBody(const Procedure& proc) {
@@ -376,14 +368,8 @@ Flow Engine::runBody(const ProcedureBody& body, bool current) {
                         ++k;
                         continue;
                     }
-                    // A value that runs nothing to be read needs no slots,
-                    // and is written straight into the variable: it is only
-                    // written once every operand has been read.
-                    const int id = s.targetId;
-                    Value* local = findLocal(id);
-                    GlobalSlot* global = local ? nullptr : &globalSlot(id);
-                    if (evaluateInPlace(*s.value, local ? local : &global->value)) {
-                        if (global) global->version = ++nextVersion_;
+                    // A value that runs nothing to be read needs no slots.
+                    if (assignInPlace(s.targetId, *s.value)) {
                         ran = afterStep(s);
                     } else {
                         ran = true;
@@ -435,7 +421,7 @@ Flow Engine::runBody(const ProcedureBody& body, bool current) {
                 case Kind::Condition: {
                     const CompiledIf& f = *s.ifLine;
                     bool held;
-                    if (f.groups.empty() && (orderedInPlace(*this, *f.whole, &held) ||
+                    if (f.groups.empty() && (comparedInPlace(*f.whole, &held) ||
                                              conditionInPlace(*this, *f.whole, &held))) {
                         // Compared where the values stand: nothing ran.
                         if (!step.clause) ran = afterStep(s);
