@@ -213,6 +213,7 @@ struct ParticleExtraction {
 
 struct CompiledStatement;
 struct BodyStep;
+enum class CallPlan : std::uint8_t;
 struct CompiledIf;
 struct CompiledLine;
 struct ProgramShape;
@@ -487,6 +488,20 @@ class Engine {
     // `current`: the caller has just found the steps current, and nothing
     // that could change that has run since.
     Flow runBody(const ProcedureBody& body, bool current = false);
+    // The steps' slower paths (see runBody).
+    bool afterStepHook(CompiledStatement& s, const ParticleExtraction* x);
+    // The step after a line the line walker ran; -1 when the call ends
+    // there, with its flow in `ended`.
+    int runLineStep(const ProcedureBody& body, const BodyStep& step, Flow* ended);
+    void assignStepSlowly(CompiledStatement& s);
+    void callStepSlowly(CompiledStatement& s);
+    bool conditionStepSlowly(const BodyStep& step, CompiledStatement& s);
+    void reportStepOutOfMemory(CompiledStatement& s);
+    // A call step's first call in place: its particle extraction, what its
+    // arguments read and its plan; Unknown while there is no extraction to
+    // replay.
+    CallPlan prepareCallStep(const BodyStep& step, CompiledStatement& s,
+                             const ProcedureBody& caller);
     // Hands the rest of a call over to the line walker at step k.
     Flow leaveBody(const ProcedureBody& body, int k);
     // Changes whenever a statement's resolution may have changed.
@@ -577,8 +592,7 @@ class Engine {
     // do, so that a runaway recursion is reported as one; a call in place
     // leaves that last stretch to the general path, which reports it.
     static constexpr std::size_t kCallStackReserve = 256 * 1024;
-    bool callInPlace(const BodyStep& step, CompiledStatement& s, bool named,
-                     const ProcedureBody& caller);
+    bool callInPlace(const BodyStep& step, CompiledStatement& s, const ProcedureBody& caller);
     // The part of a call after its arguments are in the frame it is to run
     // in (calleeFrame): the variable of the procedure's name holds
     // `namedValue` (when given) while it runs, and the caller's state is its
@@ -808,6 +822,14 @@ void runNestedProgram(Engine& e, const QString& text, const QString& file);
         return true;
     }
     if (!x.addDirect) return evaluateQuietly(*this, x, out);
+    if (x.addVariableNumber) {
+        const Value* v = findVariable(x.addVariable[0]);
+        if (!v) return false;
+        const double left = v->number();
+        const double r = left + x.addConstant;
+        out->setNumber(std::isfinite(r) ? r : left);
+        return true;
+    }
     double side[2];
     for (int k = 0; k < 2; ++k) {
         if (x.addVariable[k] < 0) {

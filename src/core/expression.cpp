@@ -391,6 +391,8 @@ ExprPtr compileArithmeticOnly(Engine& e, const QString& text) {
             else
                 x->addDirect = false;
         }
+        x->addVariableNumber = x->addDirect && x->addVariable[0] >= 0 && x->addVariable[1] < 0;
+        x->addConstant = x->addSubtracts ? -x->addNumber[1] : x->addNumber[1];
     } else if (st.size() <= kSmallSteps)
         x->quiet = Expr::Quiet::Stack;
     return x;

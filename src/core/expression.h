@@ -66,6 +66,11 @@ struct Expr {
     bool addSubtracts = false;
     int addVariable[2] = {-1, -1};
     double addNumber[2] = {0, 0};
+    // A variable and a written number after it («n－1», the commonest
+    // form): the number to add, negated for a subtraction (x − c and
+    // x + (−c) are the same number).
+    bool addVariableNumber = false;
+    double addConstant = 0;
     Value constant;                // Text
     std::vector<QString> pieces;   // Template: literal, inner, literal, …
     std::vector<ExprPtr> inner;    // Template: the inner expressions; Concat: the parts

@@ -226,23 +226,31 @@ std::shared_ptr<ProcedureBody> Engine::compileBody(const Procedure& proc) {
     end.kind = Kind::End;
     end.line = last;
     steps.push_back(std::move(end));
+    for (std::size_t k = 0; k + 1 < steps.size(); ++k)
+        steps[k].returnsAfter =
+            steps[k].kind == Kind::Assign &&
+            (steps[k + 1].kind == Kind::Leave || steps[k + 1].kind == Kind::End);
     return body;
 }
 
-// Out of line: its locals (the named value, the caller's saved state) would
-// otherwise enlarge the step loop's frame on every path, and a recursion
-// through lines the line walker runs needs that stack.
-[[gnu::noinline]] bool Engine::callInPlace(const BodyStep& step, CompiledStatement& s, bool named,
-                                           const ProcedureBody& caller) {
+// Whether a call statement gives the procedure's variable its を operand:
+// any call by its verb, and a call by its whole name that names it.
+static bool callsByName(const CompiledStatement& s) {
+    return s.target != CompiledStatement::Target::WholeProcedure || s.namedByVerb;
+}
+
+[[gnu::noinline]] CallPlan Engine::prepareCallStep(const BodyStep& step, CompiledStatement& s,
+                                                   const ProcedureBody& caller) {
+    using Plan = CallPlan;
     const Procedure& proc = *s.procedure;
     const std::size_t count = proc.parameterCount;
-    if (!proc.callableInPlace || callDepth_ >= kMaxCallDepth) return false;
     // The extraction an earlier call through the general path made, and the
     // compiled arguments it keeps: the same text gives the same operands.
-    const ParticleExtraction* x = step.extraction;
-    if (count && !x) {
+    // Without one, the general path runs the call and makes it.
+    const ParticleExtraction* x = nullptr;
+    if (count) {
         x = replayedExtraction(&s, proc.particles);
-        if (!x) return false;
+        if (!x) return Plan::Unknown;
         if (x->compiled.size() != count) x->compiled.resize(count);
         bool reads = false;
         for (std::size_t k = 0; k < count; ++k) {
@@ -254,7 +262,31 @@ std::shared_ptr<ProcedureBody> Engine::compileBody(const Procedure& proc) {
         step.argumentsReadName = reads;
         step.extraction = x;
         step.namedArgument = namedArgumentOf(&s, *x);
+    } else {
+        step.argumentsReadName = false;
     }
+    // The を operand as the slots stand for the call.
+    const QString& namedOperand = x ? x->objectOperand : s.parsed.objectOperand;
+    Plan plan = Plan::Unnamed;
+    if (callsByName(s) && !namedOperand.isEmpty()) {
+        if (!x || step.namedArgument < 0)
+            plan = Plan::General;
+        else
+            plan = proc.nameIsParameter ? Plan::NeverDefer : Plan::MayDefer;
+    }
+    step.plan = plan;
+    return plan;
+}
+
+// Inline in the step loop: a script call then costs one native frame.
+[[gnu::always_inline]] inline bool Engine::callInPlace(const BodyStep& step, CompiledStatement& s,
+                                                       const ProcedureBody& caller) {
+    using Plan = CallPlan;
+    const Procedure& proc = *s.procedure;
+    if (!proc.callableInPlace || callDepth_ >= kMaxCallDepth) return false;
+    Plan plan = step.plan;
+    if (plan == Plan::Unknown) plan = prepareCallStep(step, s, caller);
+    if (plan == Plan::Unknown || plan == Plan::General) return false;
     // The arguments are read in the caller's body: the calls deferred
     // there must have set the variable first when they read it.
     if (step.argumentsReadName) settleDeferred();
@@ -263,40 +295,111 @@ std::shared_ptr<ProcedureBody> Engine::compileBody(const Procedure& proc) {
     // Empty: a frame above the running one is cleared whenever a call
     // leaves it or fails to start in it.
     Frame& frame = calleeFrame();
+    const std::size_t count = proc.parameterCount;
     for (std::size_t k = 0; k < count; ++k) {
         // Every argument was compiled with the extraction (for this
         // procedure's particles, of which the extraction has as many).
-        const ExprPtr& compiled = x->compiled[k];
+        const ExprPtr& compiled = step.extraction->compiled[k];
         Value& value = frame.add(proc.parsed[k].id);
         if (compiled && !evaluateInPlace(*compiled, &value)) {
             frame.clear();
             return false;
         }
     }
-    // The を operand as the slots stand for the call.
-    const QString& namedOperand = x ? x->objectOperand : s.parsed.objectOperand;
-    const bool restoreNamed = named && !namedOperand.isEmpty();
-    if (restoreNamed && (!x || step.namedArgument < 0)) {
-        frame.clear();
-        return false;
+    if (plan == Plan::Unnamed) {
+        settleDeferred();
+        enterProcedure(proc, nullptr, nullptr);
+        return true;
     }
     // Deferred only where no one can read it: the callee's body (current,
     // and run in place) never reads it, no hook runs after its statements,
     // and the calls deferred already are of the same procedure.
     const ProcedureBody* body = proc.body.get();
-    const bool defer = restoreNamed && !proc.nameIsParameter && body &&
-                       body->stamp == resolutionStamp() && body->defersName && !afterStatement_ &&
-                       (deferredFrom_ < 0 || deferredName_ == proc.nameId);
-    if (defer) {
+    if (plan == Plan::MayDefer && body && body->stamp == resolutionStamp() && body->defersName &&
+        !afterStatement_ && (deferredFrom_ < 0 || deferredName_ == proc.nameId)) {
         enterProcedure(proc, nullptr, nullptr, step.namedArgument);
-    } else {
-        settleDeferred();
-        Value namedValue = restoreNamed
-                               ? frame.locals[static_cast<std::size_t>(step.namedArgument)].second
-                               : Value();
-        enterProcedure(proc, nullptr, restoreNamed ? &namedValue : nullptr);
+        return true;
     }
+    settleDeferred();
+    Value namedValue = frame.locals[static_cast<std::size_t>(step.namedArgument)].second;
+    enterProcedure(proc, nullptr, &namedValue);
     return true;
+}
+
+// The steps' slower paths, out of line: the step loop then keeps its
+// registers for the paths every call takes.
+
+[[gnu::noinline]] bool Engine::afterStepHook(CompiledStatement& s, const ParticleExtraction* x) {
+    settleDeferred();
+    const PendingOperands before = std::exchange(pending_, {&s.parsed, x});
+    afterStatement_(*this);
+    pending_ = before;
+    return true;
+}
+
+[[gnu::noinline]] int Engine::runLineStep(const ProcedureBody& body, const BodyStep& step,
+                                          Flow* ended) {
+    settleDeferred();
+    const Flow f = runProgramLine(step.line);
+    const int here = static_cast<int>(&step - body.steps.data());
+    switch (f.kind) {
+        case FlowKind::Next:
+            return here + 1;
+        case FlowKind::LeaveProcedure:
+            *ended = {};
+            return -1;
+        case FlowKind::Stop:
+            *ended = f;
+            return -1;
+        default:
+            break;
+    }
+    const int to = (f.line >= 0 ? f.line : step.line) + 1;
+    const int offset = to - body.firstLine;
+    const int next = offset >= 0 && offset < static_cast<int>(body.stepOfLine.size())
+                         ? body.stepOfLine[static_cast<std::size_t>(offset)]
+                         : -1;
+    if (next < 0 || resolutionStamp() != body.stamp) {
+        *ended = walkProcedureFrom(to);
+        return -1;
+    }
+    return next;
+}
+
+[[gnu::noinline]] void Engine::assignStepSlowly(CompiledStatement& s) {
+    settleDeferred();
+    if (objects_->hasDefaultObject()) {
+        // A property of the object "ついて" names may take it.
+        runStatement(s);
+        return;
+    }
+    StatementScope scope(*this, s);
+    if (!appendInPlace(s.targetId, *s.value)) assignVariable(s.targetId, evaluate(*this, *s.value));
+}
+
+[[gnu::noinline]] void Engine::callStepSlowly(CompiledStatement& s) {
+    settleDeferred();
+    StatementScope scope(*this, s);
+    callProcedure(s.procedure, nullptr, callsByName(s));
+}
+
+[[gnu::noinline]] bool Engine::conditionStepSlowly(const BodyStep& step, CompiledStatement& s) {
+    settleDeferred();
+    if (step.clause) {
+        // A «他でもし» line: its condition is read with the slots standing
+        // for it; no statement runs.
+        const PendingOperands before = std::exchange(pending_, {&s.parsed, nullptr});
+        const bool held = ifConditionHolds(*s.ifLine);
+        pending_ = before;
+        return held;
+    }
+    StatementScope scope(*this, s);
+    return ifConditionHolds(*s.ifLine);
+}
+
+[[gnu::noinline]] void Engine::reportStepOutOfMemory(CompiledStatement& s) {
+    settleDeferred();
+    reportError(QStringLiteral("メモリが足りません。\\n%1"), kStyleError, s.text.left(80));
 }
 
 Flow Engine::runBody(const ProcedureBody& body, bool current) {
@@ -307,17 +410,16 @@ Flow Engine::runBody(const ProcedureBody& body, bool current) {
     // for the particle extraction it made). True when there is one, which may
     // have run anything.
     auto afterStep = [this](CompiledStatement& s, const ParticleExtraction* x = nullptr) {
-        if (!afterStatement_) return false;
-        settleDeferred();
-        const PendingOperands before = std::exchange(pending_, {&s.parsed, x});
-        afterStatement_(*this);
-        pending_ = before;
-        return true;
+        return afterStatement_ && afterStepHook(s, x);
     };
     // False while nothing has run since a stop and a change of what the
     // steps were resolved against were last looked for: a step that only
     // computes and assigns can do neither.
     bool ran = !current || stopRequested;
+    // Whether a call may run in place, by the stack left: every call of one
+    // run of the steps starts from the same native frame, so it is measured
+    // at the first (0: not yet).
+    int room = 0;
     for (int k = 0;;) {
         if (ran) {
             if (stopRequested) return {FlowKind::Stop};
@@ -334,53 +436,27 @@ Flow Engine::runBody(const ProcedureBody& body, bool current) {
             if (step.kind == Kind::End) return {};
             // A line the line walker runs: its flow decides where the walk goes on.
             ran = true;
-            settleDeferred();
-            const Flow f = runProgramLine(step.line);
-            switch (f.kind) {
-                case FlowKind::Next:
-                    ++k;
-                    continue;
-                case FlowKind::LeaveProcedure:
-                    return {};
-                case FlowKind::Stop:
-                    return f;
-                default:
-                    break;
-            }
-            const int to = (f.line >= 0 ? f.line : step.line) + 1;
-            const int at = to - body.firstLine;
-            const int next = at >= 0 && at < static_cast<int>(body.stepOfLine.size())
-                                 ? body.stepOfLine[static_cast<std::size_t>(at)]
-                                 : -1;
-            if (next < 0 || resolutionStamp() != body.stamp) return walkProcedureFrom(to);
-            k = next;
+            Flow ended;
+            k = runLineStep(body, step, &ended);
+            if (k < 0) return ended;
             continue;
         }
         CompiledStatement& s = *step.statement;
         try {
             switch (step.kind) {
-                case Kind::Assign: {
-                    if (objects_->hasDefaultObject()) {
-                        // A property of the object "ついて" names may take it.
-                        ran = true;
-                        settleDeferred();
-                        runStatement(s);
-                        ++k;
-                        continue;
-                    }
+                case Kind::Assign:
                     // A value that runs nothing to be read needs no slots.
-                    if (assignInPlace(s.targetId, *s.value)) {
+                    if (!objects_->hasDefaultObject() && assignInPlace(s.targetId, *s.value)) {
                         ran = afterStep(s);
+                        // Nothing ran, so nothing is left for the step that
+                        // ends the call to do: no check follows it.
+                        if (step.returnsAfter && !ran) return {};
                     } else {
                         ran = true;
-                        settleDeferred();
-                        StatementScope scope(*this, s);
-                        if (!appendInPlace(s.targetId, *s.value))
-                            assignVariable(s.targetId, evaluate(*this, *s.value));
+                        assignStepSlowly(s);
                     }
                     ++k;
                     continue;
-                }
                 case Kind::Locals:
                     for (const int id : step.ids) declareLocal(id);
                     ran = afterStep(s);
@@ -394,27 +470,24 @@ Flow Engine::runBody(const ProcedureBody& body, bool current) {
                     // path, which goes deeper in its own way; at the end
                     // the run stops.
                     ran = true;
-                    const bool roomy = !stackExhausted(kCallStackReserve);
+                    if (room == 0) room = stackExhausted(kCallStackReserve) ? -1 : 1;
+                    const bool roomy = room > 0;
                     if (!roomy && stackExhausted()) {
                         settleDeferred();
                         reportTooDeep(s.text.left(80));
                         return {FlowKind::Stop};
                     }
-                    const bool whole = s.target == CompiledStatement::Target::WholeProcedure;
                     // "それ": copied when something reads it.
-                    pendingResult_ = whole ? &kNothing : &s.beforeWo;
-                    const bool named = !whole || s.namedByVerb;
+                    pendingResult_ = s.target == CompiledStatement::Target::WholeProcedure
+                                         ? &kNothing
+                                         : &s.beforeWo;
                     // A call in place reads no operand slot, and each
                     // statement of the procedure sets its own: it needs
                     // no statement scope, only the check after it.
-                    if (roomy && callInPlace(step, s, named, body)) {
+                    if (roomy && callInPlace(step, s, body))
                         afterStep(s, step.extraction);
-                        ++k;
-                        continue;
-                    }
-                    settleDeferred();
-                    StatementScope scope(*this, s);
-                    callProcedure(s.procedure, nullptr, named);
+                    else
+                        callStepSlowly(s);
                     ++k;
                     continue;
                 }
@@ -425,20 +498,9 @@ Flow Engine::runBody(const ProcedureBody& body, bool current) {
                                              conditionInPlace(*this, *f.whole, &held))) {
                         // Compared where the values stand: nothing ran.
                         if (!step.clause) ran = afterStep(s);
-                    } else if (step.clause) {
-                        ran = true;
-                        settleDeferred();
-                        // A «他でもし» line: its condition is read with the
-                        // slots standing for it; no statement runs.
-                        const PendingOperands before =
-                            std::exchange(pending_, {&s.parsed, nullptr});
-                        held = ifConditionHolds(f);
-                        pending_ = before;
                     } else {
                         ran = true;
-                        settleDeferred();
-                        StatementScope scope(*this, s);
-                        held = ifConditionHolds(f);
+                        held = conditionStepSlowly(step, s);
                     }
                     if (stopRequested) return {FlowKind::Stop};
                     k = held != step.negated ? k + 1 : step.next;
@@ -454,8 +516,7 @@ Flow Engine::runBody(const ProcedureBody& body, bool current) {
         } catch (const std::bad_alloc&) {
             // As a statement would: reported and skipped, and the run goes on.
             ran = true;
-            settleDeferred();
-            reportError(QStringLiteral("メモリが足りません。\\n%1"), kStyleError, s.text.left(80));
+            reportStepOutOfMemory(s);
             ++k;
             continue;
         }

@@ -16,6 +16,16 @@ namespace vel {
 struct CompiledLine;
 struct CompiledStatement;
 
+// How a call step in place gives the variable of the procedure's name its
+// value.
+enum class CallPlan : std::uint8_t {
+    Unknown,     // not decided yet
+    Unnamed,     // it does not: the call is not by the procedure's name
+    MayDefer,    // the named argument's value, set or deferred
+    NeverDefer,  // the named argument's value, set (a parameter takes it)
+    General,     // no call in place: the general path gives it
+};
+
 struct BodyStep {
     enum class Kind : std::uint8_t {
         Assign,     // «名前は、式» to a variable
@@ -34,6 +44,9 @@ struct BodyStep {
     // but no statement runs).
     bool clause = false;
     bool negated = false;
+    // Assign: the step after it ends the call (a Leave, or the End), so a
+    // call whose assignment ran nothing returns from here.
+    bool returnsAfter = false;
     int line = 0;
     int next = -1;
     // The step of the innermost "もし" block the step stands in; -1 at the
@@ -50,6 +63,9 @@ struct BodyStep {
     // Call: whether the arguments read the variable of the name of the
     // procedure whose body this is; known with the extraction.
     mutable bool argumentsReadName = true;
+    // Call: how a call in place gives the variable of the procedure's name
+    // its value, decided at the first (see Engine::prepareCallStep).
+    mutable CallPlan plan = CallPlan::Unknown;
 };
 
 struct ProcedureBody {
