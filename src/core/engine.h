@@ -596,9 +596,11 @@ class Engine {
     // The part of a call after its arguments are in the frame it is to run
     // in (calleeFrame): the variable of the procedure's name holds
     // `namedValue` (when given) while it runs, and the caller's state is its
-    // own again after.
+    // own again after. A call in place leaves the caller's line to the
+    // caller (`inPlace`): its step loop sets the line before it runs
+    // anything that reads it.
     void enterProcedure(const Procedure& proc, QObject* source, Value* namedValue,
-                        int deferredArgument = -1);
+                        int deferredArgument = -1, bool inPlace = false);
     // A recursion whose body never reads its own name need not set that
     // variable at every call. A call in place of such a body may defer it
     // (while its body writes no parameter, the named one keeps the value

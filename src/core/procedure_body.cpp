@@ -308,7 +308,7 @@ static bool callsByName(const CompiledStatement& s) {
     }
     if (plan == Plan::Unnamed) {
         settleDeferred();
-        enterProcedure(proc, nullptr, nullptr);
+        enterProcedure(proc, nullptr, nullptr, -1, true);
         return true;
     }
     // Deferred only where no one can read it: the callee's body (current,
@@ -317,12 +317,12 @@ static bool callsByName(const CompiledStatement& s) {
     const ProcedureBody* body = proc.body.get();
     if (plan == Plan::MayDefer && body && body->stamp == resolutionStamp() && body->defersName &&
         !afterStatement_ && (deferredFrom_ < 0 || deferredName_ == proc.nameId)) {
-        enterProcedure(proc, nullptr, nullptr, step.namedArgument);
+        enterProcedure(proc, nullptr, nullptr, step.namedArgument, true);
         return true;
     }
     settleDeferred();
     Value namedValue = frame.locals[static_cast<std::size_t>(step.namedArgument)].second;
-    enterProcedure(proc, nullptr, &namedValue);
+    enterProcedure(proc, nullptr, &namedValue, -1, true);
     return true;
 }
 
@@ -484,10 +484,15 @@ Flow Engine::runBody(const ProcedureBody& body, bool current) {
                     // A call in place reads no operand slot, and each
                     // statement of the procedure sets its own: it needs
                     // no statement scope, only the check after it.
-                    if (roomy && callInPlace(step, s, body))
-                        afterStep(s, step.extraction);
-                    else
+                    if (roomy && callInPlace(step, s, body)) {
+                        // The call left the line to this loop.
+                        if (afterStatement_) {
+                            if (!stopRequested) lineIndexProc = step.line;
+                            afterStepHook(s, step.extraction);
+                        }
+                    } else {
                         callStepSlowly(s);
+                    }
                     ++k;
                     continue;
                 }

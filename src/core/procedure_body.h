@@ -28,10 +28,12 @@ enum class CallPlan : std::uint8_t {
 
 struct BodyStep {
     enum class Kind : std::uint8_t {
-        Assign,     // «名前は、式» to a variable
-        Locals,     // «ここだけの変数は、…»
+        // (In this order, the step loop's tests come first to the kinds
+        // run most often.)
         Leave,      // «手順から抜ける»
         Call,       // a statement that calls a procedure
+        Locals,     // «ここだけの変数は、…»
+        Assign,     // «名前は、式» to a variable
         Condition,  // a "もし" or «他でもし» line of a block: on to `next` when it fails
         // From here on, the kinds the step loop takes before a statement's
         // scope.
@@ -101,7 +103,8 @@ int namedArgumentOf(CompiledStatement* s, const ParticleExtraction& x);
 // Inline in both call paths (the general one and the compiled steps'): a
 // script call then costs one native frame less.
 [[gnu::always_inline]] inline void Engine::enterProcedure(const Procedure& proc, QObject* source,
-                                                          Value* namedValue, int deferredArgument) {
+                                                          Value* namedValue, int deferredArgument,
+                                                          bool inPlace) {
     // The variable of the procedure's name holds the を operand's value while
     // it runs: a parameter of that name takes it for the call; otherwise the
     // global does, moved aside and given back afterwards, whatever locals of
@@ -139,7 +142,7 @@ int namedArgumentOf(CompiledStatement* s, const ParticleExtraction& x);
     const PendingOperands savedPending = pending_;
     QObject* savedEvent = eventObject;
     QObject* savedCurrent = currentObject;
-    const int savedCell = lineIndexProc;
+    const int savedCell = inPlace ? 0 : lineIndexProc;
 
     ++frameDepth_;
     frameTop_ = &callee;
@@ -152,7 +155,7 @@ int namedArgumentOf(CompiledStatement* s, const ParticleExtraction& x);
     else
         walkProcedure(proc);
 
-    if (!stopRequested) lineIndexProc = savedCell;
+    if (!inPlace && !stopRequested) lineIndexProc = savedCell;
     if (namedGlobal) {
         giveBack(namedId, std::move(remembered), rememberedVersion);
     } else if (deferredArgument >= 0) {
