@@ -363,7 +363,7 @@ class Engine {
     // «ここだけの変数»: a variable of the running procedure's own.
     void declareLocal(const QString& name);
     void declareLocal(int id) {
-        if (frameTop_ && !findLocal(id)) frameTop_->add(id);
+        if (frameTop_ != &noFrame_ && !findLocal(id)) frameTop_->add(id);
     }
 
     // ---- errors and security
@@ -682,6 +682,8 @@ class Engine {
         static std::uint64_t bit(int id) {
             return std::uint64_t{1} << (static_cast<unsigned>(id) & 63u);
         }
+        // Written as a shift of the mask, which is one bit test.
+        bool holds(int id) const { return (held >> (static_cast<unsigned>(id) & 63u)) & 1u; }
         Value& add(int id, Value value = Value()) {
             held |= bit(id);
             return locals.emplace_back(id, std::move(value)).second;
@@ -747,13 +749,16 @@ class Engine {
     // and the run's reset change it.
     int frameCount_ = 0;
     int frameDepth_ = 0;
-    // The running procedure's frame (frames_[frameDepth_ - 1]); nullptr
+    // Outside procedures: a frame that holds nothing, so that a read of a
+    // variable need not ask whether there is a frame.
+    Frame noFrame_;
+    // The running procedure's frame (frames_[frameDepth_ - 1]); noFrame_
     // outside procedures. Kept, since every read of a variable asks for it;
     // each call sets it to its own frame and gives the caller's back.
-    Frame* frameTop_ = nullptr;
+    Frame* frameTop_ = &noFrame_;
     // The running procedure's own variable of this id; nullptr when it has none.
     const Value* findLocal(int id) const {
-        if (const Frame* frame = frameTop_; frame && (frame->held & Frame::bit(id)))
+        if (const Frame* frame = frameTop_; frame->holds(id))
             for (const auto& [local, value] : frame->locals)
                 if (local == id) return &value;
         return nullptr;
