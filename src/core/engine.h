@@ -682,7 +682,7 @@ class Engine {
         static std::uint64_t bit(int id) {
             return std::uint64_t{1} << (static_cast<unsigned>(id) & 63u);
         }
-        // Written as a shift of the mask, which is one bit test.
+        // The mask shifted, not the bit built: one bit-test instruction.
         bool holds(int id) const { return (held >> (static_cast<unsigned>(id) & 63u)) & 1u; }
         Value& add(int id, Value value = Value()) {
             held |= bit(id);

@@ -28,8 +28,8 @@ enum class CallPlan : std::uint8_t {
 
 struct BodyStep {
     enum class Kind : std::uint8_t {
-        // (In this order, the step loop's tests come first to the kinds
-        // run most often.)
+        // Their order only changes speed: in this one, the step loop's
+        // tests reach the kinds run most often first.
         Leave,      // «手順から抜ける»
         Call,       // a statement that calls a procedure
         Locals,     // «ここだけの変数は、…»
