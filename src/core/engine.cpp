@@ -107,7 +107,7 @@ void Engine::resetRunState() {
     frames_.clear();
     frameCount_ = 0;
     frameDepth_ = 0;
-    frameTop_ = &noFrame_;
+    frameTop_ = nullptr;
     deferredFrom_ = -1;
     pendingResult_ = nullptr;
     tableNameStore_.clear();

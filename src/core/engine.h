@@ -363,7 +363,7 @@ class Engine {
     // «ここだけの変数»: a variable of the running procedure's own.
     void declareLocal(const QString& name);
     void declareLocal(int id) {
-        if (frameTop_ != &noFrame_ && !findLocal(id)) frameTop_->add(id);
+        if (frameTop_ && !findLocal(id)) frameTop_->add(id);
     }
 
     // ---- errors and security
@@ -749,16 +749,16 @@ class Engine {
     // and the run's reset change it.
     int frameCount_ = 0;
     int frameDepth_ = 0;
-    // Outside procedures: a frame that holds nothing, so that a read of a
-    // variable need not ask whether there is a frame.
-    Frame noFrame_;
-    // The running procedure's frame (frames_[frameDepth_ - 1]); noFrame_
+    // The running procedure's frame (frames_[frameDepth_ - 1]); nullptr
     // outside procedures. Kept, since every read of a variable asks for it;
-    // each call sets it to its own frame and gives the caller's back.
-    Frame* frameTop_ = &noFrame_;
+    // each call sets it to its own frame and gives the caller's back. (An
+    // empty frame in place of nullptr saves a test in procedures, but every
+    // read at the top level then waits for a second load: the もし loop ran
+    // 15 % slower.)
+    Frame* frameTop_ = nullptr;
     // The running procedure's own variable of this id; nullptr when it has none.
     const Value* findLocal(int id) const {
-        if (const Frame* frame = frameTop_; frame->holds(id))
+        if (const Frame* frame = frameTop_; frame && frame->holds(id))
             for (const auto& [local, value] : frame->locals)
                 if (local == id) return &value;
         return nullptr;
