@@ -585,13 +585,13 @@ class Engine {
     // Runs a procedure; `named` when the statement's verb is the procedure's
     // name (its を operand then becomes the variable of that name).
     bool callProcedure(const std::shared_ptr<const Procedure>& proc, QObject* source, bool named);
-    // A call from a procedure's compiled step whose arguments can be read
-    // where they stand (see callProcedure); false, with nothing run, when
-    // it needs the general path.
     // Calls stop this far before the stack's end, a little before statements
     // do, so that a runaway recursion is reported as one; a call in place
     // leaves that last stretch to the general path, which reports it.
     static constexpr std::size_t kCallStackReserve = 256 * 1024;
+    // A call from a procedure's compiled step whose arguments can be read
+    // where they stand (see callProcedure); false, with nothing run, when
+    // it needs the general path.
     bool callInPlace(const BodyStep& step, CompiledStatement& s, const ProcedureBody& caller);
     // The part of a call after its arguments are in the frame it is to run
     // in (calleeFrame): the variable of the procedure's name holds

@@ -63,7 +63,7 @@ struct BodyStep {
     // The argument whose operand is the を operand's text, in that extraction.
     mutable int namedArgument = -1;
     // Call: whether the arguments read the variable of the name of the
-    // procedure whose body this is; known with the extraction.
+    // procedure whose body this is; decided with the plan.
     mutable bool argumentsReadName = true;
     // Call: how a call in place gives the variable of the procedure's name
     // its value, decided at the first (see Engine::prepareCallStep).
